@@ -1,0 +1,81 @@
+#include "app/safe_write.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace mordavel {
+
+namespace {
+
+std::string folderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool failed(const std::string& what, const std::string& path, std::string& error) {
+  error = what + " " + path + ": " + std::strerror(errno);
+  return false;
+}
+
+}  // namespace
+
+bool writeWholeFile(const std::string& path, const std::string& text, std::string& error) {
+  if (path.empty()) {
+    error = "no file name given";
+    return false;
+  }
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    error = path + " is a folder";
+    return false;
+  }
+
+  std::string pattern = folderOf(path) + "/.mordavel-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = mkstemp(name.data());
+  if (fd < 0) return failed("cannot write in the folder of", path, error);
+  const std::string temp(name.data());
+
+  // mkstemp makes the file private; a saved file gets the usual rights.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+
+  const char* at = text.data();
+  std::size_t left = text.size();
+  bool ok = true;
+  while (ok && left > 0) {
+    const ssize_t n = write(fd, at, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    at += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (ok && fsync(fd) != 0) ok = false;
+  const int savedErrno = errno;
+  if (close(fd) != 0 && ok) ok = false;
+  if (!ok) {
+    errno = savedErrno ? savedErrno : errno;
+    failed("cannot write", path, error);
+    unlink(temp.c_str());
+    return false;
+  }
+  if (rename(temp.c_str(), path.c_str()) != 0) {
+    failed("cannot save", path, error);
+    unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace mordavel

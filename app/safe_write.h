@@ -1,0 +1,14 @@
+// Writing a whole file so that it is either all there or not there at all:
+// the text goes to a temporary file beside the target, which is renamed
+// into place only once everything has been written and flushed.
+#pragma once
+
+#include <string>
+
+namespace mordavel {
+
+// Writes text to path. On failure returns false, leaves whatever stood at
+// path untouched, removes the temporary file and says why in error.
+bool writeWholeFile(const std::string& path, const std::string& text, std::string& error);
+
+}  // namespace mordavel
