@@ -10,12 +10,9 @@
 #include <FL/Fl_Widget.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
-#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
-#include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,8 +21,6 @@
 #include <vector>
 
 #include "ui/layout.h"
-
-extern char** environ;
 
 namespace mordavel {
 
@@ -170,7 +165,7 @@ FltkPlatform::~FltkPlatform() {
   // Action buttons already handed to Fl::delete_widget are no longer the
   // window's children; the rest go with the window.
   window_.reset();
-  reapOpeners();
+  opener_.reap();
 }
 
 void FltkPlatform::listen(EventHandler handler) {
@@ -184,7 +179,7 @@ void FltkPlatform::listen(EventHandler handler) {
 void FltkPlatform::onTick(void* self) {
   auto* platform = static_cast<FltkPlatform*>(self);
   Fl::repeat_timeout(kTickSeconds, onTick, self);
-  platform->reapOpeners();
+  platform->opener_.reap();
   platform->deliver(Event{Event::Kind::Tick});
 }
 
@@ -334,32 +329,8 @@ void FltkPlatform::setVisible(WidgetId fixedButton, bool visible) {
   window_->redraw();
 }
 
-void FltkPlatform::openWebAddress(const std::string& address) { openWith(address); }
+void FltkPlatform::openWebAddress(const std::string& address) { opener_.open(address); }
 
-void FltkPlatform::openDocument(const std::string& absolutePath) { openWith(absolutePath); }
-
-void FltkPlatform::openWith(const std::string& argument) {
-  // The opener's own chatter is not the game's to show.
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-
-  std::string program = "xdg-open";
-  std::string arg = argument;
-  char* argv[] = {program.data(), arg.data(), nullptr};
-  pid_t pid = 0;
-  // No shell: the address or path reaches the opener as one argument. When
-  // there is no opener nothing happens.
-  if (posix_spawnp(&pid, "xdg-open", &files, nullptr, argv, environ) == 0) openers_.push_back(pid);
-  posix_spawn_file_actions_destroy(&files);
-}
-
-void FltkPlatform::reapOpeners() {
-  // Never wait: the event loop must keep going while a browser starts.
-  openers_.erase(std::remove_if(openers_.begin(), openers_.end(),
-                                [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; }),
-                 openers_.end());
-}
+void FltkPlatform::openDocument(const std::string& absolutePath) { opener_.open(absolutePath); }
 
 }  // namespace mordavel

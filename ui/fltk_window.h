@@ -2,13 +2,11 @@
 // action buttons, the 100 Hz timer and the desktop's opener.
 #pragma once
 
-#include <sys/types.h>
-
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "app/desktop_opener.h"
 #include "ui/platform.h"
 
 class Fl_Button;
@@ -55,8 +53,6 @@ class FltkPlatform : public Platform {
 
   void deliver(const Event& event);
   Fl_Button* makeButton(int x, int y, int w, int h, const std::string& label, WidgetId id);
-  void openWith(const std::string& argument);
-  void reapOpeners();
 
   EventHandler handler_;
   bool ticking_ = false;
@@ -72,7 +68,7 @@ class FltkPlatform : public Platform {
   std::map<WidgetId, Fl_Button*> actions_;
   int clientW_ = 0, clientH_ = 0, panelW_ = 0;
 
-  std::vector<pid_t> openers_;  // started, not yet reaped
+  DesktopOpener opener_;
 };
 
 }  // namespace mordavel
