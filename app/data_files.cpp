@@ -7,11 +7,19 @@ namespace mordavel {
 
 namespace fs = std::filesystem;
 
+// Where the install puts the data, seen from the executable's folder; the
+// build says so when its install folders are not the usual ones.
+#ifdef MORDAVEL_DATA_FROM_BIN
+constexpr const char* kDataFromBin = MORDAVEL_DATA_FROM_BIN;
+#else
+constexpr const char* kDataFromBin = "../share/mordavel";
+#endif
+
 std::string installedDataFolder() {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec || exe.empty()) return {};
-  return (exe.parent_path().parent_path() / "share" / "mordavel").string();
+  return (exe.parent_path() / kDataFromBin).lexically_normal().string();
 }
 
 std::string locateDataFile(const std::string& relativeName) {

@@ -1,5 +1,5 @@
 // Where the game's own files are found: the working folder first, then the
-// copies installed beside the executable (<prefix>/bin/.. -> share/mordavel).
+// copies installed beside the executable (<prefix>/bin/../share/mordavel).
 // Every front end asks here; the game itself keeps the relative names.
 #pragma once
 

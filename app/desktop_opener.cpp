@@ -12,9 +12,11 @@ extern char** environ;
 namespace mordavel {
 
 bool DesktopOpener::open(const std::string& argument) {
-  // The opener's own chatter is not the game's to show.
+  // The opener's own chatter is not the game's to show, and what the
+  // player types is not the opener's to read.
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 

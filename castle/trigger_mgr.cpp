@@ -1,7 +1,5 @@
 #include "castle/trigger_mgr.h"
 
-#include <algorithm>
-
 #include "app/game.h"
 #include "app/wound_levels.h"
 
@@ -55,12 +53,15 @@ int TTriggerMgr::Reset() {
 }
 
 int TTriggerMgr::Activate(std::uint16_t id) {
-  if (std::find(activating_.begin(), activating_.end(), id) != activating_.end()) return 0;
-  activating_.push_back(id);
+  // Only a persistent chain trigger can lead back to itself for ever: one
+  // that is not persistent has used itself up before following its chain.
+  // So a chain stops only where it comes back to the id of a persistent
+  // chain trigger still at work further up.
+  for (const std::size_t at : chainsAtWork_)
+    if (triggers_[at].id == id && triggers_[at].isPersistent != 0) return 0;
   // By index: a chain activates further triggers while this walk goes on.
   for (std::size_t i = 0; i < triggers_.size(); ++i)
     if (triggers_[i].id == id && triggers_[i].isEnabled == 1) perform(i);
-  activating_.pop_back();
   return 0;
 }
 
@@ -77,7 +78,9 @@ void TTriggerMgr::perform(std::size_t index) {
       break;
     case trigger::Chain:
       if (t.isPersistent == 0) triggers_[index].isEnabled = 0;
+      chainsAtWork_.push_back(index);
       Activate(static_cast<std::uint16_t>(t.target));
+      chainsAtWork_.pop_back();
       break;
     case trigger::Alert:
       entities.setAlertness(t.target, static_cast<std::uint8_t>(t.targetValue));

@@ -54,9 +54,10 @@ class TTriggerMgr {
   void hurtPlayer(std::int32_t cause);
   Game& game_;
   std::vector<TTrigger> triggers_;
-  // Ids being activated further up the current chain: a chain that leads
-  // back to one of them stops there instead of running for ever.
-  std::vector<std::uint16_t> activating_;
+  // The chain triggers at work further up the current chain (by index): a
+  // chain that leads back to a persistent one stops there instead of
+  // running for ever.
+  std::vector<std::size_t> chainsAtWork_;
 };
 
 }  // namespace mordavel

@@ -12,9 +12,13 @@ std::string t_EntityMgr::getObjectDesc(std::int32_t id) {
 
 std::uint8_t t_EntityMgr::takeObject(std::int32_t id, std::int32_t roomNum,
                                      std::int32_t takerID) {
+  // The first match, as every lookup of the registry answers.
   t_entity* item = nullptr;
   for (t_entity& e : entities_)
-    if (e.roomNum == roomNum && e.id == id && e.canTake == 1) item = &e;
+    if (e.roomNum == roomNum && e.id == id && e.canTake == 1) {
+      item = &e;
+      break;
+    }
   if (item == nullptr) return 0;
 
   item->roomNum = 0;

@@ -1,17 +1,30 @@
 #!/usr/bin/env bash
-# Installs what Mordavel needs to build, run and test on Debian 12, or,
-# given package names, just those (the asset scripts use that).
+# Installs what Mordavel needs on Debian 12:
+#   install-deps.sh           to build, play and test (the full set)
+#   install-deps.sh --play    to build and play only
+#   install-deps.sh NAME...   just those packages (the asset scripts use that)
 # Safe to run again: packages already present are left as they are.
 set -euo pipefail
 
-packages=(
+# Building and playing: compiler, CMake, FLTK, libjpeg, fontconfig, the
+# story's Tahoma (fonts-wine) and its fallback, and the desktop's opener.
+play=(
   build-essential cmake pkg-config
   libfltk1.3-dev libjpeg-dev libfontconfig-dev
+  fonts-wine fonts-dejavu-core fontconfig
+  xdg-utils
+)
+# Testing: GoogleTest, and the X tools the window tests drive the game with.
+tests=(
   googletest libgtest-dev
   xvfb xdotool xclip x11-utils imagemagick procps
-  fonts-wine fonts-dejavu-core fontconfig
 )
-[ $# -gt 0 ] && packages=("$@")
+packages=("${play[@]}" "${tests[@]}")
+if [ "${1:-}" = --play ]; then
+  packages=("${play[@]}")
+elif [ $# -gt 0 ]; then
+  packages=("$@")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,7 +4,6 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Image.H>
-#include <FL/Fl_JPEG_Image.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Display.H>
 #include <FL/Fl_Widget.H>
@@ -15,12 +14,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cmath>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <filesystem>
 #include <vector>
 
+#include "app/data_files.h"
+#include "ui/fltk_icon.h"
+#include "ui/fltk_game_window.h"
 #include "ui/layout.h"
+#include "ui/picture_file.h"
+#include "ui/story_view.h"
 
 namespace mordavel {
 
@@ -34,11 +37,19 @@ constexpr const char* kStoryFontFamily = "Tahoma";
 constexpr const char* kFallbackFontFamily = "DejaVu Sans";
 
 // Debian ships Tahoma with Wine's fonts, in a folder fontconfig does not
-// scan; the game adds it for itself.
-const char* const kTahomaFiles[] = {
-    "/usr/share/wine/fonts/tahoma.ttf",
-    "/usr/share/wine/fonts/tahomabd.ttf",
-};
+// scan; the game adds the one face the story uses for itself.
+constexpr const char* kTahomaFile = "/usr/share/wine/fonts/tahoma.ttf";
+
+// True when a font the game added itself is of the family.
+bool addedFontsHave(const char* family) {
+  const FcFontSet* added = FcConfigGetFonts(nullptr, FcSetApplication);
+  for (int i = 0; added && i < added->nfont; ++i) {
+    FcChar8* name = nullptr;
+    for (int j = 0; FcPatternGetString(added->fonts[i], FC_FAMILY, j, &name) == FcResultMatch; ++j)
+      if (strcasecmp(reinterpret_cast<const char*>(name), family) == 0) return true;
+  }
+  return false;
+}
 
 bool fontconfigHasFamily(const char* family) {
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
@@ -64,50 +75,14 @@ std::string prepareStoryFont() {
   if (!FcInit()) return kFallbackFontFamily;
   // A rescan would build a fresh configuration without the added files.
   FcConfigSetRescanInterval(nullptr, 0);
-  for (const char* file : kTahomaFiles) {
-    struct stat st {};
-    if (stat(file, &st) == 0 && S_ISREG(st.st_mode))
-      FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file));
-  }
-  return fontconfigHasFamily(kStoryFontFamily) ? kStoryFontFamily : kFallbackFontFamily;
-}
-
-bool isRegularFile(const std::string& path) {
   struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// A JPEG decoder fills a cut-off picture with grey and calls it a success,
-// so the file's segments are walked first: a picture counts only when it
-// runs from its start marker to its end marker.
-bool jpegIsWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-  const std::size_t n = b.size();
-  if (n < 4 || b[0] != 0xFF || b[1] != 0xD8) return false;
-  std::size_t i = 2;
-  while (i < n) {
-    if (b[i] != 0xFF) return false;
-    while (i < n && b[i] == 0xFF) ++i;  // fill bytes
-    if (i >= n) return false;
-    const unsigned char marker = b[i++];
-    if (marker == 0xD9) return true;
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
-    if (i + 2 > n) return false;
-    const std::size_t length = (std::size_t{b[i]} << 8) | b[i + 1];
-    if (length < 2 || i + length > n) return false;
-    i += length;
-    if (marker == 0xDA) {
-      // Entropy-coded data runs to the next marker that is neither a
-      // stuffed zero nor a restart.
-      while (i + 1 < n &&
-             !(b[i] == 0xFF && b[i + 1] != 0x00 && !(b[i + 1] >= 0xD0 && b[i + 1] <= 0xD7)))
-        ++i;
-      if (i + 1 >= n) return false;
-    }
-  }
-  return false;
+  if (stat(kTahomaFile, &st) == 0 && S_ISREG(st.st_mode))
+    FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(kTahomaFile));
+  // The face just added answers at once; only without it are all the
+  // machine's fonts searched.
+  return addedFontsHave(kStoryFontFamily) || fontconfigHasFamily(kStoryFontFamily)
+             ? kStoryFontFamily
+             : kFallbackFontFamily;
 }
 
 // A push button that knows which of the game's widgets it is. (FLTK keeps
@@ -124,15 +99,30 @@ class GameButton : public Fl_Button {
 
 }  // namespace
 
-// Shows the room picture, centred, with whatever spills over the panel's
-// edges cut off.
+// Shows the room picture, which the loader has already cut and scaled to
+// the panel's size; the loader also remembers every file it has read, so a
+// restart shows the same picture without decoding it again.
 class PicturePanel : public Fl_Widget {
  public:
-  PicturePanel(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) { box(FL_NO_BOX); }
+  PicturePanel(int x, int y, int w, int h) : Fl_Widget(x, y, w, h), files_(w, h) {
+    box(FL_NO_BOX);
+  }
 
-  void picture(std::unique_ptr<Fl_Image> image) {
-    image_ = std::move(image);
-    redraw();
+  // False when the file cannot be shown; the panel then keeps what it had.
+  bool showFile(const std::string& path) {
+    const PanelPictureFiles::Outcome outcome = files_.load(path);
+    if (!outcome.refusal.empty() && !outcome.again)
+      std::fprintf(stderr, "mordavel: the picture %s is not shown: %s\n", path.c_str(),
+                   outcome.refusal.c_str());
+    if (!outcome.picture) return false;
+    if (outcome.picture != shown_) {
+      // The image only points at the pixels; shown_ keeps them.
+      image_ = std::make_unique<Fl_RGB_Image>(outcome.picture->rgb.data(), outcome.picture->width,
+                                              outcome.picture->height, 3);
+      shown_ = outcome.picture;
+      redraw();
+    }
+    return true;
   }
 
  protected:
@@ -152,12 +142,13 @@ class PicturePanel : public Fl_Widget {
   }
 
  private:
+  PanelPictureFiles files_;
+  std::shared_ptr<const PanelPicture> shown_;
   std::unique_ptr<Fl_Image> image_;
 };
 
 FltkPlatform::FltkPlatform() : storyFont_(prepareStoryFont()) {
   Fl::set_font(FL_FREE_FONT, storyFont_.c_str());
-  Fl_RGB_Image::RGB_scaling(FL_RGB_SCALING_BILINEAR);
 }
 
 FltkPlatform::~FltkPlatform() {
@@ -195,8 +186,25 @@ void FltkPlatform::onClose(Fl_Widget*, void* self) {
   static_cast<FltkPlatform*>(self)->deliver(Event{Event::Kind::Close});
 }
 
+// Counts the events being handled; the story written meanwhile goes to the
+// screen when the outermost one is done.
+class FltkPlatform::StoryBatch {
+ public:
+  explicit StoryBatch(FltkPlatform& platform) : platform_(platform) { ++platform_.batching_; }
+  ~StoryBatch() {
+    if (--platform_.batching_ == 0) platform_.flushStory();
+  }
+  StoryBatch(const StoryBatch&) = delete;
+  StoryBatch& operator=(const StoryBatch&) = delete;
+
+ private:
+  FltkPlatform& platform_;
+};
+
 void FltkPlatform::deliver(const Event& event) {
+  const StoryBatch batch(*this);
   if (handler_) handler_(event);
+  if (window_) window_->settleFocus(event);
 }
 
 Fl_Button* FltkPlatform::makeButton(int x, int y, int w, int h, const std::string& label,
@@ -219,16 +227,17 @@ void FltkPlatform::openWindow(const std::string& title, const std::string& visit
   fl_open_display();  // labels are measured before the window shows
   buffer_ = std::make_unique<Fl_Text_Buffer>();
 
-  window_ = std::make_unique<Fl_Double_Window>(0, 0, kWindowWidth, kWindowHeight);
+  window_ = std::make_unique<GameWindow>(kWindowWidth, kWindowHeight, fixed_, actions_);
   window_->copy_label(title.c_str());
   window_->callback(onClose, this);
+  giveDesktopIdentity(*window_);  // its class and icon, for launchers and taskbars
   clientW_ = window_->w();
   clientH_ = window_->h();
 
   // The story area and the panel stand where they stand whatever the
   // panel's width; the button column is as wide as the panel turns out.
   const WindowLayout first = layoutFor(clientW_, clientH_, kPictureWidth);
-  story_ = new Fl_Text_Display(first.story.x, first.story.y, first.story.w, first.story.h);
+  story_ = new StoryView(first.story.x, first.story.y, first.story.w, first.story.h);
   story_->buffer(buffer_.get());
   story_->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
   story_->textfont(FL_FREE_FONT);
@@ -251,7 +260,6 @@ void FltkPlatform::openWindow(const std::string& title, const std::string& visit
   fixed_[widget::RestartGameBtn]->hide();
   window_->end();
 
-  window_->size_range(kWindowWidth, kWindowHeight, kWindowWidth, kWindowHeight);
   window_->show();
   window_->take_focus();
 }
@@ -262,43 +270,41 @@ void FltkPlatform::endProgram() {
     ticking_ = false;
   }
   // With its only window gone Fl::run() returns and main ends with 0.
+  notice_.close();
   if (window_) window_->hide();
 }
 
 void FltkPlatform::appendStory(const std::string& text) {
-  if (!buffer_ || text.empty()) return;
-  buffer_->append(text.c_str());
-  story_->insert_position(buffer_->length());
-  story_->show_insert_position();
+  if (!story_ || text.empty()) return;
+  pendingStory_ += text;
+  if (batching_ == 0) flushStory();
+}
+
+void FltkPlatform::flushStory() {
+  if (!story_ || pendingStory_.empty()) return;
+  story_->append(pendingStory_);
+  pendingStory_.clear();
 }
 
 void FltkPlatform::setStory(const std::string& text) {
-  if (!buffer_) return;
-  buffer_->text(text.c_str());
-  buffer_->unselect();
-  story_->insert_position(0);
-  story_->show_insert_position();
+  if (!story_) return;
+  pendingStory_.clear();  // written before, and replaced with the rest
+  story_->replace(text);
 }
 
 bool FltkPlatform::showPicture(const std::string& path) {
-  if (!picture_ || !isRegularFile(path) || !jpegIsWhole(path)) return false;
-  Fl_JPEG_Image loaded(path.c_str());
-  if (loaded.fail() || loaded.w() <= 0 || loaded.h() <= 0) return false;
-
-  // Cover the whole panel: the larger ratio wins and the rest is cut off.
-  const double scale = std::max(static_cast<double>(picture_->w()) / loaded.w(),
-                                static_cast<double>(picture_->h()) / loaded.h());
-  const int w = std::max(picture_->w(), static_cast<int>(std::ceil(loaded.w() * scale)));
-  const int h = std::max(picture_->h(), static_cast<int>(std::ceil(loaded.h() * scale)));
-  std::unique_ptr<Fl_Image> scaled(loaded.copy(w, h));
-  if (!scaled || scaled->w() <= 0 || scaled->h() <= 0) return false;
-  picture_->picture(std::move(scaled));
-  return true;
+  if (!picture_) return false;
+  // A picture must never end the game, whatever the file or the memory.
+  try {
+    return picture_->showFile(locateDataFile(path));
+  } catch (...) {
+    return false;
+  }
 }
 
 void FltkPlatform::addActionButton(WidgetId id, int row, const std::string& label) {
   if (!window_) return;
-  const Box b = actionButtonBox(clientW_, clientH_, panelW_, row);
+  const Box b = actionButtonBox(clientW_, clientH_, panelW_, row, window_->w() - clientW_);
   Fl_Button* button = makeButton(b.x, b.y, b.w, b.h, label, id);
   // Added last, so it lies above the fixed buttons it shares rows with.
   window_->add(button);
@@ -316,21 +322,50 @@ void FltkPlatform::removeActionButton(WidgetId id) {
   // once the press is over.
   window_->remove(button);
   Fl::delete_widget(button);
-  window_->redraw();
+  // Only its box changes: the window there, and whatever it covered.
+  window_->damage(FL_DAMAGE_ALL, button->x(), button->y(), button->w(), button->h());
 }
 
 void FltkPlatform::setVisible(WidgetId fixedButton, bool visible) {
   const auto found = fixed_.find(fixedButton);
   if (found == fixed_.end()) return;
-  if (visible)
-    found->second->show();
-  else
-    found->second->hide();
-  window_->redraw();
+  Fl_Button* button = found->second;
+  if (visible) {
+    button->show();  // redraws its own box
+    return;
+  }
+  if (!button->visible()) return;
+  // hide() would redraw the whole window for the one box it frees.
+  button->clear_visible();
+  if (Fl::focus() == button) Fl::focus(nullptr);
+  window_->damage(FL_DAMAGE_ALL, button->x(), button->y(), button->w(), button->h());
 }
 
-void FltkPlatform::openWebAddress(const std::string& address) { opener_.open(address); }
+// Without an opener the player is told what to install; the story stays
+// as the game left it.
+constexpr const char* kInstallOpener =
+    "No program to open it was found: install xdg-utils (sudo apt-get install xdg-utils).";
 
-void FltkPlatform::openDocument(const std::string& absolutePath) { opener_.open(absolutePath); }
+void FltkPlatform::openWebAddress(const std::string& address) {
+  if (!opener_.open(address))
+    notice_.show("Could not open " + address + ".\n\n" + kInstallOpener, window_.get());
+}
+
+void FltkPlatform::openDocument(const std::string& name) {
+  const std::string path = locateDataFile(name);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    const std::string here = std::filesystem::current_path(ec).string();
+    const std::string installed = installedDataFolder();
+    notice_.show("Could not open " + name + ": it is neither in " +
+                     (here.empty() ? "the folder the game runs in" : here) +
+                     (installed.empty() ? std::string() : " nor in " + installed) + ".",
+                 window_.get());
+  } else if (!opener_.open(path)) {
+    notice_.show("Could not open " + name + ". " + kInstallOpener + "\n\nThe document is here:\n" +
+                     path,
+                 window_.get());
+  }
+}
 
 }  // namespace mordavel

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "app/desktop_opener.h"
+#include "ui/fltk_notice.h"
 #include "ui/platform.h"
 
 class Fl_Button;
-class Fl_Double_Window;
 class Fl_Image;
 class Fl_Text_Buffer;
 class Fl_Text_Display;
@@ -18,7 +18,9 @@ class Fl_Widget;
 
 namespace mordavel {
 
+class GameWindow;
 class PicturePanel;
+class StoryView;
 
 class FltkPlatform : public Platform {
  public:
@@ -40,7 +42,9 @@ class FltkPlatform : public Platform {
   void setVisible(WidgetId fixedButton, bool visible) override;
 
   void openWebAddress(const std::string& address) override;
-  void openDocument(const std::string& absolutePath) override;
+  // Finds the document with locateDataFile; tells the player in a notice
+  // when it is missing or no opener can be started.
+  void openDocument(const std::string& name) override;
 
   // The family the story area ended up with: "Tahoma", or the fallback
   // when Tahoma cannot be had.
@@ -52,6 +56,10 @@ class FltkPlatform : public Platform {
   static void onClose(Fl_Widget* window, void* self);
 
   void deliver(const Event& event);
+  // What one event writes reaches the story area in one append, once the
+  // event has been handled: one layout and one redraw per press.
+  class StoryBatch;
+  void flushStory();
   Fl_Button* makeButton(int x, int y, int w, int h, const std::string& label, WidgetId id);
 
   EventHandler handler_;
@@ -61,14 +69,17 @@ class FltkPlatform : public Platform {
   // The buffer must outlive the display that shows it, so it is declared
   // first and destroyed last.
   std::unique_ptr<Fl_Text_Buffer> buffer_;
-  std::unique_ptr<Fl_Double_Window> window_;  // owns every widget on it
-  Fl_Text_Display* story_ = nullptr;
+  std::unique_ptr<GameWindow> window_;  // owns every widget on it
+  StoryView* story_ = nullptr;
+  std::string pendingStory_;  // written during the event being handled
+  int batching_ = 0;          // events being handled (nested deliveries)
   PicturePanel* picture_ = nullptr;
   std::map<WidgetId, Fl_Button*> fixed_;
   std::map<WidgetId, Fl_Button*> actions_;
   int clientW_ = 0, clientH_ = 0, panelW_ = 0;
 
   DesktopOpener opener_;
+  Notice notice_;  // what the openers could not do
 };
 
 }  // namespace mordavel

@@ -16,8 +16,8 @@ WindowLayout layoutFor(int W, int H, int P) {
   return l;
 }
 
-Box actionButtonBox(int W, int H, int P, int row) {
-  return {W / 2 + 4, H / 2 + 4 + 30 * row, P, 28};
+Box actionButtonBox(int W, int H, int P, int row, int widerBy) {
+  return {W / 2 + 4 + widerBy, H / 2 + 4 + 30 * row, P, 28};
 }
 
 }  // namespace mordavel

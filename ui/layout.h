@@ -13,8 +13,9 @@ struct WindowLayout {
 };
 
 WindowLayout layoutFor(int W, int H, int P);
-// Row 0..7 of the action button column.
-Box actionButtonBox(int W, int H, int P, int row);
+// Row 0..7 of the action button column. In a window grown wider than W by
+// widerBy, the column keeps its distance from the right edge.
+Box actionButtonBox(int W, int H, int P, int row, int widerBy = 0);
 
 constexpr int kWindowWidth = 800;
 constexpr int kWindowHeight = 600;

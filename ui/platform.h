@@ -65,7 +65,9 @@ class Platform {
 
   // The desktop's opener, started without a shell and without waiting.
   virtual void openWebAddress(const std::string& address) = 0;
-  virtual void openDocument(const std::string& absolutePath) = 0;
+  // name is the document's name relative to the working folder; the front
+  // end decides where it is found.
+  virtual void openDocument(const std::string& name) = 0;
 };
 
 }  // namespace mordavel

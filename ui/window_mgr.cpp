@@ -1,8 +1,5 @@
 #include "ui/window_mgr.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "app/game.h"
 
 namespace mordavel {
@@ -82,12 +79,10 @@ int TWindowMgr::CheckBtnClick(WidgetId source) {
     case widget::VisitURLBtn:
       game_.platform.openWebAddress(kMakerWebAddress);
       return 0;
-    case widget::InstructionBtn: {
-      std::error_code ec;
-      auto path = std::filesystem::absolute(kInstructionsDocument, ec);
-      game_.platform.openDocument(ec ? kInstructionsDocument : path.string());
+    case widget::InstructionBtn:
+      // The front end decides where the document is found.
+      game_.platform.openDocument(kInstructionsDocument);
       return 0;
-    }
     case widget::InventoryBtn:
       ShowInventoryCommand();
       return 0;

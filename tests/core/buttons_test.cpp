@@ -1,8 +1,6 @@
 // The pool of action buttons, the window's geometry and the openers.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "support/recording_platform.h"
 #include "ui/layout.h"
 
@@ -67,9 +65,9 @@ TEST(Openers, VisitAndInstructionsOpenWithoutTouchingTheStory) {
   const std::string before = t.platform.story;
   t.platform.press(widget::VisitURLBtn);
   t.platform.press(widget::InstructionBtn);
-  const auto doc = std::filesystem::current_path() / "Mordavel_Readme.pdf";
+  // The game names the document as its rules do; the front end finds it.
   EXPECT_EQ(t.platform.opened,
-            (std::vector<std::string>{"web " + kMakerWebAddress, "doc " + doc.string()}));
+            (std::vector<std::string>{"web " + kMakerWebAddress, "doc Mordavel_Readme.pdf"}));
   EXPECT_EQ(t.platform.story, before);
 }
 

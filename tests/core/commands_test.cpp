@@ -2,7 +2,6 @@
 // exact texts they leave in the story.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 
 #include "support/play.h"
@@ -294,9 +293,7 @@ TEST(Commands, VisitAndInstructionsOpenThingsButNeverChangeTheStory) {
   t.platform.press(widget::VisitURLBtn);
   t.platform.press(widget::InstructionBtn);
   EXPECT_EQ(t.platform.opened,
-            (std::vector<std::string>{
-                "web " + kMakerWebAddress,
-                "doc " + (std::filesystem::current_path() / "Mordavel_Readme.pdf").string()}));
+            (std::vector<std::string>{"web " + kMakerWebAddress, "doc Mordavel_Readme.pdf"}));
   EXPECT_EQ(t.platform.story, story);
   EXPECT_EQ(t.platform.appendCalls, appends);
   EXPECT_EQ(t.platform.labels(), labels);

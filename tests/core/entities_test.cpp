@@ -461,6 +461,25 @@ TEST(Taking, OnlyInTheRoomWhereTheThingLies) {
   EXPECT_EQ(e.GetEntityPtr(5)->isDead, 0);
 }
 
+TEST(Taking, OfTwoThingsThatAnswerTheSameTheFirstIsTaken) {
+  TestGame t;
+  auto& e = t.g().entities;
+  // id, name, type, room, can take, description, location, dexterity,
+  // strength, perception, usable, disable after use, team, owner.
+  e.addEntity(50, "Sword", 9, 6, 1, "The first.", "floor", 0, 0, 0, 0, 0, 0, 0);
+  e.addEntity(50, "Axe", 10, 6, 1, "The second.", "floor", 0, 0, 0, 0, 0, 0, 0);
+  t.platform.takeNewStory();
+  EXPECT_EQ(e.takeObject(50, 6, 1), 1);
+  EXPECT_EQ(t.platform.takeNewStory(),
+            "\nYou took the Sword.\n\nThe Sword is now your primary weapon.\n\n");
+  const t_entity* second = nullptr;
+  for (const t_entity& x : e.entities())
+    if (x.id == 50 && x.name == "Axe") second = &x;
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->roomNum, 6);
+  EXPECT_EQ(second->isDead, 0);
+}
+
 TEST(Taking, WhatCannotBeTakenGetsOnlyTheHeading) {
   const struct {
     std::int32_t id;

@@ -381,5 +381,47 @@ TEST(Triggers, ChainThatIsNotPersistentUsesItselfUp) {
   EXPECT_EQ(t.platform.takeNewStory(), "  Round and round.\n");
 }
 
+TEST(Triggers, LoopsOfChainsWalkAsTheirRulesSayAndStopOnlyAtAPersistentOne) {
+  struct Made {
+    std::uint16_t id, category;
+    std::int32_t target;
+    std::uint8_t persistent;
+    const char* narration;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Made> triggers;
+    std::string told;  // by activating the first of them
+  };
+  const Case cases[] = {
+      // Each chain uses itself up before following on, so the walk ends by
+      // itself and reaches the narration twice: once inside, once after.
+      {"two chains that are not persistent",
+       {{120, trigger::Chain, 121, 0, ""},
+        {120, trigger::Narration, 0, 0, "  Echo.\n"},
+        {121, trigger::Chain, 120, 0, ""}},
+       "  Echo.\n  Echo.\n"},
+      {"a chain back to itself",
+       {{130, trigger::Chain, 130, 0, ""}, {130, trigger::Narration, 0, 0, "  Again.\n"}},
+       "  Again.\n  Again.\n"},
+      // A persistent chain would lead back to itself for ever: it stops there.
+      {"a loop through a persistent chain",
+       {{140, trigger::Chain, 141, 1, ""},
+        {140, trigger::Narration, 0, 0, "  Once.\n"},
+        {141, trigger::Chain, 140, 0, ""}},
+       "  Once.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestGame t;
+    auto& triggers = t.g().triggers;
+    for (const Made& m : c.triggers)
+      triggers.addTrigger(m.id, 0, m.category, m.target, 0, 1, m.persistent, 0, m.narration);
+    t.platform.takeNewStory();
+    triggers.Activate(c.triggers.front().id);
+    EXPECT_EQ(t.platform.takeNewStory(), c.told);
+  }
+}
+
 }  // namespace
 }  // namespace mordavel::testing

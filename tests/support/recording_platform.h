@@ -33,7 +33,7 @@ class RecordingPlatform : public Platform {
   void removeActionButton(WidgetId id) override;
   void setVisible(WidgetId fixedButton, bool visible) override { visible_[fixedButton] = visible; }
   void openWebAddress(const std::string& address) override { opened.push_back("web " + address); }
-  void openDocument(const std::string& path) override { opened.push_back("doc " + path); }
+  void openDocument(const std::string& name) override { opened.push_back("doc " + name); }
 
   // Delivers an event the way the window would.
   void send(Event::Kind kind, WidgetId source = widget::None);

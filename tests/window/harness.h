@@ -1,6 +1,18 @@
 // The harness of the window tests: one Xvfb for the test process, the built
 // game started in it, xdotool presses, the story read back through the
 // clipboard, and screenshots of the window.
+//
+// Why a game could once not open the display ("Can't open display: :0",
+// one run in five on a busy machine): an X server resets itself whenever
+// its last client leaves, and a client that connects during that reset
+// is dropped before its connection is set up. Every xdotool, xclip and
+// import call here is a short client; while the game was starting, or
+// just after the previous game had closed, the one leaving could be the
+// last, and the game's own connection fell into the reset. Load (other
+// servers starting and stopping beside) only made the reset slower. So
+// our Xvfb never resets (-noreset), and the test process holds its own
+// connection to it for its whole life, made only once the server has
+// answered from the very process we started.
 #pragma once
 
 #include <fcntl.h>
@@ -11,6 +23,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -83,10 +97,17 @@ inline std::string readFile(const fs::path& path) {
   return text.str();
 }
 
+// True once a running game has ended without being asked to close (and
+// then reported as a failure, with its exit status and output).
+inline bool aGameEndedUnasked();
+
+// Waits for the condition; gives up at once when the game has ended on
+// its own, since nothing awaited can come from it any more.
 inline bool waitFor(const std::function<bool()>& condition) {
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
   while (std::chrono::steady_clock::now() < deadline) {
     if (condition()) return true;
+    if (aGameEndedUnasked()) return condition();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return condition();
@@ -110,45 +131,18 @@ class TempDir {
 };
 
 // One Xvfb for the test process: the server picks a free display number
-// itself and tells it through -displayfd.
+// itself and tells it through -displayfd (defined in harness.cpp).
 class XServer : public ::testing::Environment {
  public:
-  void SetUp() override {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_ = fork();
-    ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
-      close(fds[0]);
-      const int quiet = open("/dev/null", O_WRONLY);
-      dup2(quiet, STDOUT_FILENO);
-      dup2(quiet, STDERR_FILENO);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    display = ":" + number;
-    setenv("DISPLAY", display.c_str(), 1);
-  }
-
-  void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
+  void SetUp() override;
+  void TearDown() override;
 
   static inline std::string display;
 
  private:
   pid_t pid_ = -1;
+  void* connection_ = nullptr;  // our own Display, held while the server runs
+  std::string log_;             // what Xvfb says, shown when it fails
 };
 
 inline const std::string& shotsDir() {
@@ -218,7 +212,8 @@ class RunningGame {
   enum class Opener { Fake, None };
 
   explicit RunningGame(Opener opener = Opener::Fake,
-                       const fs::path& workdir = MORDAVEL_SOURCE_DIR) {
+                       const fs::path& workdir = MORDAVEL_SOURCE_DIR,
+                       const fs::path& binary = MORDAVEL_BINARY) {
     const fs::path bin = scratch_.path() / "bin";
     fs::create_directories(bin);
     openerLog_ = scratch_.path() / "opened.txt";
@@ -251,23 +246,76 @@ class RunningGame {
       if (chdir(workdir.c_str()) != 0) _exit(126);
       dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
       dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
-      char* argv[] = {const_cast<char*>(MORDAVEL_BINARY), nullptr};
-      execve(MORDAVEL_BINARY, argv, envp.data());
+      char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
+      execve(binary.c_str(), argv, envp.data());
       _exit(127);
     }
+    if (pid_ < 0) {
+      ADD_FAILURE() << "could not start the game: " << strerror(errno);
+      return;
+    }
+    live().push_back(this);
     waitFor([this] {
       window = trimmed(run("xdotool search --name '^Mordavel, v1\\.0$' 2>/dev/null"));
       return !window.empty() && window.find('\n') == std::string::npos;
     });
+    if (window.empty() || window.find('\n') != std::string::npos) {
+      window.clear();
+      if (!endedUnasked())
+        ADD_FAILURE() << "no game window after " << kPatience.count() << " s: " << why();
+      return;
+    }
     // The first game has been shown once its prompt is there.
-    if (!window.empty()) waitFor([this] { return endsWith(story(), kPrompt); });
+    waitFor([this] { return endsWith(story(), kPrompt); });
   }
 
+  RunningGame(const RunningGame&) = delete;
+  RunningGame& operator=(const RunningGame&) = delete;
+
   ~RunningGame() {
-    if (pid_ > 0 && !exited_) {
+    if (pid_ > 0 && !ended()) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
+    auto& games = live();
+    games.erase(std::remove(games.begin(), games.end(), this), games.end());
+  }
+
+  // Whether the game process has ended (it is reaped once, its status kept).
+  bool ended() {
+    if (!ended_ && pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+    return ended_;
+  }
+
+  // How the game stands, for failure messages: running, or its exit status
+  // or signal, and everything it wrote.
+  std::string why() {
+    std::string state = "the game is still running";
+    if (ended()) {
+      if (WIFEXITED(status_))
+        state = "the game exited with status " + std::to_string(WEXITSTATUS(status_));
+      else if (WIFSIGNALED(status_))
+        state = "the game was killed by signal " + std::to_string(WTERMSIG(status_)) + " (" +
+                strsignal(WTERMSIG(status_)) + ")";
+    }
+    const std::string said = output();
+    return state + (said.empty() ? "; it wrote nothing" : "; its output:\n" + said);
+  }
+
+  // True when the game has ended without being asked to close; the first
+  // time, the test fails with the reason.
+  bool endedUnasked() {
+    if (closing_ || !ended()) return false;
+    if (!reported_) {
+      reported_ = true;
+      ADD_FAILURE() << "the game ended by itself: " << why();
+    }
+    return true;
+  }
+  static bool anyEndedUnasked() {
+    for (RunningGame* game : live())
+      if (game->endedUnasked()) return true;
+    return false;
   }
 
   static bool endsWith(const std::string& s, const std::string& end) {
@@ -275,6 +323,7 @@ class RunningGame {
   }
 
   void click(int x, int y) {
+    if (window.empty()) return;
     run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
         " click 1");
   }
@@ -284,6 +333,7 @@ class RunningGame {
   // ctrl+a selects all and ctrl+c copies it. A marker on the clipboard
   // first makes sure the text read is the one just copied.
   std::string story() {
+    if (window.empty() || endedUnasked()) return {};
     const std::string marker = "(clipboard not yet taken by the game)";
     run("printf '%s' '" + marker + "' | xclip -i -selection clipboard >/dev/null 2>&1");
     std::string text;
@@ -326,11 +376,15 @@ class RunningGame {
   // Asks the window to close the way a window manager does; returns the
   // game's exit status, or -1 when it did not end normally.
   int close() {
-    if (!askToClose(XServer::display, window)) return -1;
-    int status = 0;
-    exited_ = waitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; });
-    if (!exited_) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    endedUnasked();
+    closing_ = true;
+    if (!ended() && !askToClose(XServer::display, window)) return -1;
+    if (!waitFor([this] { return ended(); })) {
+      ADD_FAILURE() << "the game did not end within " << kPatience.count()
+                    << " s of the close: " << why();
+      return -1;
+    }
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
   }
 
   std::string opened() const { return readFile(openerLog_); }
@@ -348,7 +402,17 @@ class RunningGame {
   TempDir scratch_;  // the fake opener, its log and the game's output
   fs::path openerLog_;
   pid_t pid_ = -1;
-  bool exited_ = false;
+  int status_ = 0;
+  bool ended_ = false;
+  bool closing_ = false;   // asked to close: its end is expected
+  bool reported_ = false;  // its unasked end has failed the test once
+
+  static std::vector<RunningGame*>& live() {
+    static std::vector<RunningGame*> games;
+    return games;
+  }
 };
+
+inline bool aGameEndedUnasked() { return RunningGame::anyEndedUnasked(); }
 
 }  // namespace mordavel::window_testing

@@ -2,6 +2,7 @@
 // xdotool presses its buttons, the story area is read back through the
 // clipboard and screenshots show what is on screen.
 #include "window/harness.h"
+#include "window/notice.h"
 
 using namespace mordavel::window_testing;
 
@@ -67,39 +68,6 @@ TEST(GameWindow, OpensWithTheStoryThePictureAndTheFixedButtonsInPlace) {
   EXPECT_EQ(game.close(), 0);
 }
 
-TEST(GameWindow, APictureThatCannotBeLoadedLeavesThePanelEmpty) {
-  const std::string picture =
-      readFile(fs::path(MORDAVEL_SOURCE_DIR) / "data/media/img/castle_entrance.jpg");
-  ASSERT_GT(picture.size(), 1000u);
-  struct Case {
-    const char* name;
-    std::function<void(const fs::path&)> make;
-  };
-  const Case cases[] = {
-      {"missing", [](const fs::path&) {}},
-      {"empty", [](const fs::path& p) { std::ofstream{p}; }},
-      {"cut_off",
-       [&](const fs::path& p) {
-         std::ofstream(p, std::ios::binary) << picture.substr(0, picture.size() / 2);
-       }},
-      {"not_a_jpeg", [](const fs::path& p) { std::ofstream(p) << "no picture here\n"; }},
-      {"a_folder", [](const fs::path& p) { fs::create_directories(p); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    fs::create_directories(dir.path() / "data/media/img");
-    c.make(dir.path() / "data/media/img/castle_entrance.jpg");
-    RunningGame game(RunningGame::Opener::Fake, dir.path());
-    ASSERT_FALSE(game.window.empty());
-    const Screenshot shot(game.window, std::string("picture_") + c.name);
-    ASSERT_TRUE(shot.ok());
-    EXPECT_TRUE(shot.plain(kPicture)) << shot.path();
-    EXPECT_TRUE(shot.buttonAt(actionRow(0))) << "the game goes on: " << shot.path();
-    EXPECT_EQ(game.close(), 0);
-  }
-}
-
 TEST(GameWindow, ActionButtonsAppendTheirStory) {
   RunningGame game;
   ASSERT_FALSE(game.window.empty());
@@ -135,12 +103,22 @@ TEST(GameWindow, VisitAndInstructionsGoToTheDesktopOpener) {
   EXPECT_EQ(game.close(), 0);
 }
 
-TEST(GameWindow, WithoutAnOpenerTheGameGoesOnQuietly) {
-  RunningGame game(RunningGame::Opener::None);
+TEST(GameWindow, WithoutAnOpenerANoticeSaysWhatToInstallAndTheStoryStays) {
+  RunningGame game(RunningGame::Opener::None);  // an empty PATH
   ASSERT_FALSE(game.window.empty());
   const std::string before = game.story();
   game.press(kVisit);
+  EXPECT_TRUE(noticeTells({"https://mordavel.example.org", "install xdg-utils"}));
   game.press(kInstructions);
+  const std::string document =
+      (fs::canonical(MORDAVEL_SOURCE_DIR) / "Mordavel_Readme.pdf").string();
+  EXPECT_TRUE(noticeTells({"install xdg-utils", document}));
+  // It stands over the picture, clear of the buttons.
+  const Screenshot shot(game.window, "no_opener_notice");
+  ASSERT_TRUE(shot.ok());
+  EXPECT_TRUE(shot.buttonAt(actionRow(0)) && shot.buttonAt(kInstructions)) << shot.path();
+  EXPECT_EQ(game.story(), before);
+  // The game goes on, and the notice does not keep it from ending.
   const std::string east = "You decide to go east.\n\n" + kHallway + "\n" + kPrompt;
   EXPECT_EQ(game.pressAndRead(actionRow(0), east), east);
   EXPECT_EQ(game.close(), 0);

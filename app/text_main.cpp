@@ -1,0 +1,18 @@
+// mordavel-text: the game in a terminal, for screen readers and scripts.
+#include <iostream>
+
+#include "app/text_options.h"
+#include "ui/text_platform.h"
+
+int main(int argc, char** argv) {
+  mordavel::TextOptions options;
+  if (const std::string error = mordavel::parseTextOptions(argc, argv, options); !error.empty()) {
+    std::cerr << error;
+    return 2;
+  }
+  if (options.help) {
+    std::cout << mordavel::kTextHelp;
+    return 0;
+  }
+  return mordavel::playInTerminal(options);
+}

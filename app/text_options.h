@@ -1,0 +1,24 @@
+// The command line of the terminal game.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace mordavel {
+
+struct TextOptions {
+  bool help = false;
+  // The clock's start when the game is to be reproducible.
+  std::optional<std::uint32_t> seed;
+  // Where the whole session is written at the end; empty for nowhere.
+  std::string transcript;
+};
+
+// Reads argv into options. Returns an empty string, or the message that
+// tells what is wrong (one or two lines, ending in a newline).
+std::string parseTextOptions(int argc, const char* const* argv, TextOptions& options);
+
+extern const char* const kTextHelp;
+
+}  // namespace mordavel

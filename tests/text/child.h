@@ -1,0 +1,69 @@
+// The built mordavel-text run for real as a child process, with pipes on
+// its standard input, output and error.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace mordavel::text_testing {
+
+struct Finished {
+  int status = -1;  // the exit status, or 128 + the signal that ended it
+  std::string out, err;
+};
+
+struct ChildSetup {
+  std::string cwd;                         // empty: the test's own
+  std::map<std::string, std::string> env;  // set on top of ours
+  bool closedStdin = false;                // no standard input at all
+};
+
+class TextChild {
+ public:
+  explicit TextChild(const std::vector<std::string>& args, const ChildSetup& setup = {});
+  ~TextChild();
+  TextChild(const TextChild&) = delete;
+  TextChild& operator=(const TextChild&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // Writes all of text to the game's input, reading its output meanwhile.
+  void send(const std::string& text);
+  void closeInput();
+  // Reads output until it holds text; false if the game ended or the
+  // patience ran out first.
+  bool waitForOutput(const std::string& text);
+  // Closes the input, reads everything and waits for the end.
+  Finished finish();
+
+ private:
+  // One round of reading (and writing what is left of toSend); false when
+  // the patience is gone.
+  bool pump(std::string* toSend);
+
+  pid_t pid_ = -1;
+  int in_ = -1, out_ = -1, err_ = -1;
+  Finished result_;
+};
+
+// Runs the game with this input to its end.
+Finished runText(const std::vector<std::string>& args, const std::string& input,
+                 const ChildSetup& setup = {});
+
+// A scratch folder, removed with the object.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& text);
+
+}  // namespace mordavel::text_testing

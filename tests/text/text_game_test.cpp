@@ -1,0 +1,220 @@
+// Whole games typed into mordavel-text, told against the story the core
+// writes on the recording platform for the same presses, the same seed and
+// the same ticks.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <tuple>
+#include <utility>
+
+#include "app/game.h"
+#include "support/recording_platform.h"
+#include "text/child.h"
+
+namespace mordavel::text_testing {
+namespace {
+
+using mordavel::testing::RecordingPlatform;
+
+// The clock --seed promises: it starts at the seed and moves 10 ms with
+// every tick of the timer.
+class TickedClock : public Chance {
+ public:
+  explicit TickedClock(std::uint32_t start) : now(start) {}
+  std::uint32_t milliseconds() override { return now; }
+  std::uint32_t now;
+};
+
+// The game on the recording platform, ticked as the window's timer would
+// (before the first press and after every press), with what the terminal
+// should print and keep in its transcript built beside it.
+class Oracle {
+ public:
+  explicit Oracle(std::uint32_t seed) : clock_(seed) {
+    game_ = std::make_unique<Game>(platform, clock_);
+    game_->app.Init();
+    tick();
+  }
+
+  // Types the number of the action button with this label.
+  bool choose(const std::string& label) {
+    const auto shown = platform.buttons();
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      if (shown[i].label == label) {
+        press(std::to_string(i + 1), shown[i].id);
+        return true;
+      }
+    return false;
+  }
+  bool chooseStartingWith(const std::string& start) {
+    for (const auto& button : platform.buttons())
+      if (button.label.rfind(start, 0) == 0) return choose(button.label);
+    return false;
+  }
+  // Types the letter of a fixed button.
+  void choose(char key) {
+    for (const auto& [letter, id, label] : fixedButtons())
+      if (letter == key) {
+        EXPECT_TRUE(platform.isVisible(id)) << "pressing a hidden button: " << label;
+        return press(std::string(1, key), id);
+      }
+    ADD_FAILURE() << "no button " << key;
+  }
+  void askForTheChoices() {
+    type("?");
+    list(true);
+  }
+  // Types a line that names no choice; the game answers with a reminder.
+  void typeRefused(const std::string& line, const std::string& reminder) {
+    type(line);
+    show((atLineStart_ ? "" : "\n") + reminder + "\n");
+  }
+  void quit() {
+    type("q");
+    platform.send(Event::Kind::Close);
+    show(platform.takeNewStory());
+  }
+
+  bool told(const std::string& text) const {
+    return platform.story.find(text) != std::string::npos;
+  }
+  bool over() const { return platform.isVisible(widget::RestartGameBtn); }
+
+  RecordingPlatform platform;
+  std::string out, transcript, input;
+
+ private:
+  std::vector<std::tuple<char, WidgetId, std::string>> fixedButtons() const {
+    return {{'i', widget::InventoryBtn, "Show Inventory"},
+            {'c', widget::ConsumeBtn, "Consume"},
+            {'s', widget::StatsBtn, "Show Stats"},
+            {'r', widget::RestartGameBtn, "Restart Game"},
+            {'h', widget::InstructionBtn, "Get Instructions"},
+            {'v', widget::VisitURLBtn, platform.visitLabel}};
+  }
+  void press(const std::string& line, WidgetId id) {
+    type(line);
+    platform.press(id);
+    tick();
+  }
+  void tick() {
+    clock_.now += 10;
+    platform.tick();
+    show(platform.takeNewStory());
+    list(false);
+  }
+  void type(const std::string& line) {
+    input += line + "\n";
+    transcript += line + "\n";
+  }
+  void show(const std::string& text) {
+    out += text;
+    transcript += text;
+    if (!text.empty()) atLineStart_ = text.back() == '\n';
+  }
+  void list(bool always) {
+    std::string block = "Choices:\n";
+    int number = 0;
+    for (const auto& button : platform.buttons())
+      block += std::to_string(++number) + ": " + button.label + "\n";
+    for (const auto& [letter, id, label] : fixedButtons())
+      if (platform.isVisible(id)) block += std::string(1, letter) + ": " + label + "\n";
+    if (block == listed_ && !always) return;
+    listed_ = block;
+    show((atLineStart_ ? "" : "\n") + block);
+  }
+
+  TickedClock clock_;
+  std::unique_ptr<Game> game_;
+  bool atLineStart_ = true;
+  std::string listed_;
+};
+
+const std::vector<std::string> kWayOut = {"Go East",  "Go South", "Go South", "Go East", "Go Up",
+                                          "Go North", "Go East",  "Go South", "Go East", "Go North",
+                                          "Go Down",  "Go South", "Go East"};
+
+// Looks at the stats and the inventory, eats, and walks the long way out.
+bool walkOut(Oracle& o) {
+  o.choose('s');
+  o.choose('i');
+  o.choose('c');
+  for (const std::string& step : kWayOut)
+    if (o.over() || !o.choose(step)) return false;
+  return o.told("YOU'VE DONE IT!!");
+}
+
+// Walks towards the dragon and fights whatever stands in the way.
+bool fightToTheDeath(Oracle& o) {
+  for (const std::string& step : kWayOut) {
+    for (int round = 0; round < 20 && !o.over(); ++round)
+      if (!o.chooseStartingWith("Fight the ")) break;
+    if (o.over()) return o.told("You have died.");
+    if (!o.choose(step)) return false;
+  }
+  return false;
+}
+
+// The first seed whose game the player plays to the ending wanted. The
+// dice decide whether a walk gets through, so the seed is looked for
+// rather than written down.
+std::pair<std::uint32_t, std::unique_ptr<Oracle>> firstGame(
+    const std::function<bool(Oracle&)>& play) {
+  for (std::uint32_t seed = 1; seed <= 2000; ++seed) {
+    auto o = std::make_unique<Oracle>(seed);
+    if (play(*o)) return {seed, std::move(o)};
+  }
+  ADD_FAILURE() << "no seed from 1 to 2000 plays to this ending";
+  return {0, std::make_unique<Oracle>(0)};
+}
+
+TEST(TextGame, AGameToTheExitTellsTheCoresStoryAndTheTranscriptKeepsTheSession) {
+  auto [seed, o] = firstGame(walkOut);
+  // Then a new game, a look at the choices and a step into it.
+  o->choose('r');
+  o->askForTheChoices();
+  EXPECT_TRUE(o->choose("Go East"));
+  o->quit();
+  ASSERT_TRUE(o->told("GAME OVER\nRestart Game\n\nGame has been reset.\n\nMordavel, v1.0"));
+
+  ScratchDir dir;
+  const std::string transcript = dir.path() + "/session.txt";
+  const Finished run =
+      runText({"--seed", std::to_string(seed), "--transcript", transcript}, o->input);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, o->out) << "seed " << seed << ", input:\n" << o->input;
+  EXPECT_EQ(readFile(transcript), o->transcript);
+}
+
+TEST(TextGame, AGameToADeathEndsWithTheInputAndTellsTheCoresStory) {
+  auto [seed, o] = firstGame(fightToTheDeath);
+  // The buttons a game over hides, and the action buttons it clears, are
+  // no choices any more.
+  for (const char* gone : {"i", "c", "s", "1"})
+    o->typeRefused(gone, "Type r, h or v; ? lists the choices, q quits.");
+  const Finished run = runText({"--seed=" + std::to_string(seed)}, o->input);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, o->out) << "seed " << seed << ", input:\n" << o->input;
+  // The game over stands where the window shows it: on the prompt's line.
+  EXPECT_NE(run.out.find("WHAT DO YOU WANT TO DO? You have died."), std::string::npos);
+  EXPECT_NE(run.out.find("GAME OVER\n\nChoices:\nr: Restart Game\nh: Get Instructions\n"
+                         "v: Visit mordavel.example.org\nType r, h or v;"),
+            std::string::npos);
+}
+
+TEST(TextGame, TheSameSeedAndInputTellTheSameStoryAndAnotherSeedAnother) {
+  auto [seed, o] = firstGame(fightToTheDeath);
+  const Finished first = runText({"--seed", std::to_string(seed)}, o->input);
+  const Finished again = runText({"--seed", std::to_string(seed)}, o->input);
+  const Finished other = runText({"--seed", std::to_string(seed + 1)}, o->input);
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(first.out, again.out);
+  EXPECT_NE(first.out, other.out);
+}
+
+}  // namespace
+}  // namespace mordavel::text_testing

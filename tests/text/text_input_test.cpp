@@ -1,0 +1,254 @@
+// What mordavel-text makes of its command line and of every kind of input
+// line, run for real with pipes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "text/child.h"
+
+namespace mordavel::text_testing {
+namespace {
+
+const std::string kOpeningChoices =
+    "WHAT DO YOU WANT TO DO? \n"
+    "Choices:\n"
+    "1: Go East\n"
+    "2: Examine Sword\n"
+    "3: Take Sword\n"
+    "i: Show Inventory\n"
+    "c: Consume\n"
+    "s: Show Stats\n"
+    "h: Get Instructions\n"
+    "v: Visit mordavel.example.org\n";
+const std::string kChoicesOnly = kOpeningChoices.substr(kOpeningChoices.find('\n') + 1);
+const std::string kRefusal = "Type 1 to 3, i, c, s, h or v; ? lists the choices, q quits.\n";
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The opening, the story of going east and the choices after it, as the
+// game prints them for plain input.
+struct Baseline {
+  std::string opening, east;
+  Baseline() {
+    opening = runText({"--seed", "5"}, "").out;
+    const std::string walked = runText({"--seed", "5"}, "1\n").out;
+    EXPECT_TRUE(endsWith(opening, kOpeningChoices)) << opening;
+    EXPECT_EQ(opening.rfind("Mordavel, v1.0\n\nGAME INTRODUCTION", 0), 0u) << opening;
+    EXPECT_EQ(walked.compare(0, opening.size(), opening), 0) << walked;
+    east = walked.substr(std::min(opening.size(), walked.size()));
+    EXPECT_EQ(east.rfind("You decide to go east.\n\n", 0), 0u) << east;
+  }
+};
+
+TEST(TextInput, LinesThatNameNoChoiceAreRefusedInOneLineAndChangeNothing) {
+  const Baseline plain;
+  // Each line, and how the transcript shows it: as plain text, and cut
+  // short when it is far too long to be a choice.
+  const std::pair<std::string, std::string> bad[] = {
+      {"0", "0"},
+      {"9", "9"},
+      {"4", "4"},  // only three action buttons
+      {"r", "r"},  // Restart Game is hidden during a game
+      {"x", "x"},
+      {"hello", "hello"},
+      {"12", "12"},
+      {"1 2", "1 2"},
+      {"-1", "-1"},
+      {"qq", "qq"},
+      {"??", "??"},
+      {std::string(100000, 'a'), std::string(256, 'a') + "..."},
+      {std::string("1\0", 2), "1?"},
+      {"\xff\xfe\x01\x7f", "????"},
+      {"\xc3\xa9", "??"},
+  };
+  std::string input, expected = plain.opening, transcript = plain.opening;
+  for (const auto& [line, echo] : bad) {
+    input += line + "\n";
+    expected += kRefusal;
+    transcript += echo + "\n" + kRefusal;
+  }
+  // A request for the choices lists them again, unchanged.
+  input += "?\n\n   \n1\n";
+  expected += kChoicesOnly + kChoicesOnly + kChoicesOnly + plain.east;
+  transcript +=
+      "?\n" + kChoicesOnly + "\n" + kChoicesOnly + "   \n" + kChoicesOnly + "1\n" + plain.east;
+
+  ScratchDir dir;
+  const Finished run = runText({"--seed", "5", "--transcript", dir.path() + "/t.txt"}, input);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, expected);
+  EXPECT_EQ(readFile(dir.path() + "/t.txt"), transcript);
+}
+
+TEST(TextInput, AChoiceMayStandAmongBlanksEndInACarriageReturnOrEndTheInput) {
+  const Baseline plain;
+  for (const std::string input : {" 1\n", "\t1  \n", "1\r\n", "1"}) {
+    SCOPED_TRACE("input \"" + input + "\"");
+    const Finished run = runText({"--seed", "5"}, input);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, plain.opening + plain.east);
+  }
+}
+
+TEST(TextInput, QuitOrTheEndOfTheInputEndsTheProgramWithStatusZero) {
+  const Baseline plain;
+  struct Case {
+    const char* name;
+    std::string input;
+    bool closedStdin;
+  };
+  const Case cases[] = {
+      {"no input", "", false},
+      {"a closed stdin", "", true},
+      {"q", "q\n", false},
+      {"Q among blanks", "  Q \n", false},
+      {"lines after q", "q\n1\n2\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChildSetup setup;
+    setup.closedStdin = c.closedStdin;
+    const Finished run = runText({"--seed", "5"}, c.input, setup);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, plain.opening);
+  }
+}
+
+TEST(TextInput, HelpNamesEveryChoiceAndOption) {
+  const Finished run = runText({"--help"}, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  for (const char* part :
+       {"Usage: mordavel-text [--seed N] [--transcript FILE]", "  1 to 8  the action buttons",
+        "  i       Show Inventory", "  c       Consume", "  s       Show Stats",
+        "  r       Restart Game", "  h       Get Instructions", "  v       Visit", "--seed N",
+        "--transcript FILE", "Exit status:"})
+    EXPECT_NE(run.out.find(part), std::string::npos) << part;
+  EXPECT_EQ(runText({"-h"}, "").out, run.out);
+}
+
+TEST(TextInput, BadArgumentsAreNamedAndEndWithStatusTwoBeforeAnyGame) {
+  ScratchDir dir;
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--seed"}, "--seed needs a value"},
+      {{"--seed", "x"}, "--seed needs a whole number from 0 to 4294967295, not 'x'"},
+      {{"--seed", "-1"}, "not '-1'"},
+      {{"--seed", "4294967296"}, "not '4294967296'"},
+      {{"--seed="}, "not ''"},
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"play"}, "unexpected argument 'play'"},
+      {{"--transcript"}, "--transcript needs a value"},
+      {{"--transcript="}, "--transcript needs a file name"},
+      {{"--transcript", dir.path()}, "it is a folder"},
+      {{"--transcript", dir.path() + "/none/t.txt"}, "no folder '" + dir.path() + "/none'"},
+  };
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(args.front());
+    const Finished run = runText(args, "1\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("mordavel-text: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    EXPECT_TRUE(endsWith(run.err, "Try 'mordavel-text --help'.\n")) << run.err;
+  }
+}
+
+TEST(TextInput, ATranscriptThatCannotBeWrittenAtTheEndIsReportedAndLeavesNoFile) {
+  const Baseline plain;
+  ScratchDir dir;
+  const std::string folder = dir.path() + "/gone";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  TextChild game({"--seed", "5", "--transcript", folder + "/t.txt"});
+  ASSERT_TRUE(game.waitForOutput(kOpeningChoices));
+  std::filesystem::remove(folder);
+  game.send("1\n");
+  const Finished run = game.finish();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, plain.opening + plain.east);
+  EXPECT_NE(run.err.find("mordavel-text: the transcript was not written to " + folder + "/t.txt"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST(TextInput, ASignalEndsTheGameAfterWritingTheTranscript) {
+  const Baseline plain;
+  ScratchDir dir;
+  const std::string transcript = dir.path() + "/t.txt";
+  TextChild game({"--seed", "5", "--transcript", transcript});
+  game.send("1\n");
+  ASSERT_TRUE(game.waitForOutput(plain.east));
+  kill(game.pid(), SIGTERM);
+  const Finished run = game.finish();
+  EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
+  EXPECT_EQ(run.out, plain.opening + plain.east);
+  EXPECT_EQ(readFile(transcript), plain.opening + "1\n" + plain.east);
+}
+
+TEST(TextInput, TheOpenersPrintWhereTheDocumentAndTheSiteAreAndAskTheDesktop) {
+  ScratchDir dir;
+  const std::string bin = dir.path() + "/bin", empty = dir.path() + "/empty";
+  std::filesystem::create_directory(bin);
+  std::filesystem::create_directory(empty);
+  const std::string asked = dir.path() + "/asked";
+  writeFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + asked + "'\n");
+  chmod((bin + "/xdg-open").c_str(), 0755);
+  const std::string document = dir.path() + "/Mordavel_Readme.pdf";
+  const std::string site = "https://mordavel.example.org";
+
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> env;
+    bool documentThere;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"a desktop", {{"DISPLAY", ":57"}, {"PATH", bin}}, true, " (opening it on the desktop)"},
+      {"a text console", {{"PATH", bin}}, true, ""},
+      {"a desktop without an opener",
+       {{"WAYLAND_DISPLAY", "wayland-9"}, {"PATH", empty}},
+       true,
+       " (no desktop opener found; xdg-utils provides one)"},
+      {"no document", {{"PATH", empty}}, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(asked);
+    std::filesystem::remove(document);
+    if (c.documentThere) writeFile(document, "%PDF-1.4\n");
+    ChildSetup setup;
+    setup.cwd = dir.path();
+    setup.env = c.env;
+    const Finished run = runText({"--seed", "5"}, "h\nv\n", setup);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string documentLine =
+        "Instructions: " + document + (c.documentThere ? c.note : " (missing)") + "\n";
+    EXPECT_TRUE(
+        endsWith(run.out, kOpeningChoices + documentLine + "Web site: " + site + c.note + "\n"))
+        << run.out;
+    if (c.note == " (opening it on the desktop)") {
+      // The openers run on without the game waiting for them.
+      const std::set<std::string> both = {document, site};
+      std::set<std::string> got;
+      for (int i = 0; i < 600 && got != both; ++i) {
+        usleep(100000);
+        std::istringstream lines(readFile(asked));
+        got.clear();
+        for (std::string line; std::getline(lines, line);) got.insert(line);
+      }
+      EXPECT_EQ(got, both);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mordavel::text_testing

@@ -1,0 +1,42 @@
+// The harness itself: a game that ends before its window shows fails the
+// test at once, with its exit status and what it wrote, and only once;
+// nothing waits out the patience for a window that cannot come.
+#include <gtest/gtest-spi.h>
+
+#include "window/harness.h"
+
+namespace mordavel::window_testing {
+namespace {
+
+struct EarlyEnd {
+  const char* script;  // the "game": a shell script
+  const char* told;    // what the failure must say
+};
+const EarlyEnd kEarlyEnds[] = {
+    {"echo \"Can't open display: $DISPLAY\" >&2\nexit 1\n",
+     "the game ended by itself: the game exited with status 1; its output:\nCan't open display: :"},
+    {"kill -KILL $$\n", "the game ended by itself: the game was killed by signal 9"},
+};
+// The case under test: the failure checks below cannot name a local.
+fs::path gGame;
+
+void startAndUse() {
+  RunningGame game(RunningGame::Opener::Fake, gGame.parent_path(), gGame);
+  EXPECT_TRUE(game.window.empty());
+  EXPECT_EQ(game.story(), "");
+  EXPECT_FALSE(waitFor([] { return false; }));
+}
+
+TEST(Harness, AGameThatEndsAtOnceFailsOnceWithItsStatusAndOutput) {
+  for (const EarlyEnd& end : kEarlyEnds) {
+    SCOPED_TRACE(end.script);
+    TempDir dir;
+    gGame = dir.path() / "game";
+    std::ofstream(gGame) << "#!/bin/sh\n" << end.script;
+    fs::permissions(gGame, fs::perms::owner_all);
+    EXPECT_NONFATAL_FAILURE(startAndUse(), end.told);
+  }
+}
+
+}  // namespace
+}  // namespace mordavel::window_testing

@@ -1,0 +1,133 @@
+// The installed game: `cmake --install` of this build into a scratch prefix,
+// then the installed binary started from an unrelated empty folder.
+#include "window/harness.h"
+#include "window/notice.h"
+
+using namespace mordavel::window_testing;
+
+namespace {
+
+// Whether the picture covers the panel's four corners.
+bool pictureShows(const Screenshot& shot) {
+  const Rect& p = kPicture;
+  for (auto [x, y] : {std::pair{p.x, p.y}, std::pair{p.x + p.w - 1, p.y},
+                      std::pair{p.x, p.y + p.h - 1}, std::pair{p.x + p.w - 1, p.y + p.h - 1}})
+    if (shot.pixel(x, y) == shot.background()) return false;
+  return true;
+}
+
+// One install for every test here.
+class Installed : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    prefix_ = std::make_unique<TempDir>();
+    log_ = std::make_unique<TempDir>();
+    const std::string command = std::string("cmake --install '") + MORDAVEL_BUILD_DIR +
+                                "' --prefix '" + prefix().string() + "' > '" +
+                                (log_->path() / "install.log").string() + "' 2>&1";
+    status_ = std::system(command.c_str());
+  }
+  static void TearDownTestSuite() {
+    prefix_.reset();
+    log_.reset();
+  }
+  void SetUp() override { ASSERT_EQ(status_, 0) << readFile(log_->path() / "install.log"); }
+
+  static fs::path prefix() { return prefix_->path(); }
+  static fs::path game() { return prefix() / "bin/mordavel"; }
+
+ private:
+  static inline std::unique_ptr<TempDir> prefix_, log_;
+  static inline int status_ = -1;
+};
+
+TEST_F(Installed, PutsTheGameItsDataLauncherIconsManualAndLicenceUnderThePrefix) {
+  EXPECT_EQ(access(game().c_str(), X_OK), 0) << game();
+  const fs::path source = MORDAVEL_SOURCE_DIR;
+  // The data where the game looks for it, unchanged.
+  for (const char* data : {"data/media/img/castle_entrance.jpg", "Mordavel_Readme.pdf"}) {
+    const fs::path installed = prefix() / "share/mordavel" / data;
+    EXPECT_TRUE(fs::is_regular_file(installed)) << installed;
+    EXPECT_TRUE(readFile(installed) == readFile(source / data)) << installed << " differs";
+  }
+  for (const char* file : {"share/applications/mordavel.desktop", "share/man/man6/mordavel.6",
+                           "share/doc/mordavel/LICENSE"})
+    EXPECT_TRUE(fs::is_regular_file(prefix() / file)) << file;
+  // Every hicolor icon is as large as its folder says.
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    const std::string n = std::to_string(size);
+    const fs::path icon = prefix() / ("share/icons/hicolor/" + n + "x" + n + "/apps/mordavel.png");
+    EXPECT_EQ(run("identify -format '%w %h' '" + icon.string() + "' 2>&1"), n + " " + n) << icon;
+  }
+  const std::string entry = readFile(prefix() / "share/applications/mordavel.desktop");
+  for (const char* line :
+       {"Exec=mordavel\n", "Icon=mordavel\n", "Categories=Game;AdventureGame;\n"})
+    EXPECT_NE(entry.find(line), std::string::npos) << line << "missing from\n" << entry;
+}
+
+TEST_F(Installed, FromAnyFolderShowsThePictureAndOpensTheInstructionsFoundThere) {
+  // A document of the player's own in the working folder still wins.
+  struct Case {
+    const char* name;
+    bool ownDocument;
+  };
+  for (const Case& c : {Case{"empty_folder", false}, Case{"own_document", true}}) {
+    SCOPED_TRACE(c.name);
+    TempDir folder;
+    if (c.ownDocument) std::ofstream(folder.path() / "Mordavel_Readme.pdf") << "%PDF-1.4\n";
+    const fs::path document = c.ownDocument ? folder.path() / "Mordavel_Readme.pdf"
+                                            : prefix() / "share/mordavel/Mordavel_Readme.pdf";
+
+    RunningGame running(RunningGame::Opener::Fake, folder.path(), game());
+    ASSERT_FALSE(running.window.empty()) << running.output();
+    const Screenshot shot(running.window, std::string("installed_") + c.name);
+    ASSERT_TRUE(shot.ok());
+    EXPECT_TRUE(pictureShows(shot)) << shot.path();
+
+    running.press(kInstructions);
+    const std::string expected = "call: [" + document.string() + "]\n";
+    EXPECT_TRUE(waitFor([&] { return running.opened() == expected; })) << running.opened();
+    EXPECT_EQ(running.close(), 0);
+  }
+}
+
+TEST_F(Installed, TheWindowHasTheClassItsLauncherNamesAndAnIcon) {
+  const std::string entry = readFile(prefix() / "share/applications/mordavel.desktop");
+  std::smatch wmClass;
+  ASSERT_TRUE(std::regex_search(entry, wmClass, std::regex("\nStartupWMClass=(.+)\n"))) << entry;
+
+  TempDir folder;
+  RunningGame running(RunningGame::Opener::Fake, folder.path(), game());
+  ASSERT_FALSE(running.window.empty()) << running.output();
+  const std::string classes = run("xprop -id " + running.window + " WM_CLASS");
+  EXPECT_NE(classes.find("\"" + wmClass[1].str() + "\""), std::string::npos) << classes;
+  // _NET_WM_ICON: width, height, then the pixels of each size in turn.
+  std::istringstream icon(run("xprop -id " + running.window + " -notype 32c _NET_WM_ICON"));
+  std::string name, equals;
+  long width = 0, height = 0;
+  char comma;
+  icon >> name >> equals >> width >> comma >> height;
+  EXPECT_EQ(name, "_NET_WM_ICON") << icon.str();
+  EXPECT_GE(width, 16) << icon.str().substr(0, 200);
+  EXPECT_EQ(width, height);
+  EXPECT_EQ(running.close(), 0);
+}
+
+// Without an install beside it, a game started away from its source folder
+// says where it looked for the instructions instead of passing on a path
+// that does not exist.
+TEST(UninstalledGame, AwayFromItsFilesSaysWhereItLookedForTheInstructions) {
+  TempDir folder;
+  RunningGame running(RunningGame::Opener::Fake, folder.path());
+  ASSERT_FALSE(running.window.empty());
+  const std::string before = running.story();
+  running.press(kInstructions);
+  const std::string installed =
+      (fs::path(MORDAVEL_BINARY).parent_path() / "../share/mordavel").lexically_normal().string();
+  EXPECT_TRUE(noticeTells({"Mordavel_Readme.pdf", folder.path().string(), installed}));
+  EXPECT_EQ(running.opened(), "");
+  EXPECT_EQ(running.story(), before);
+  EXPECT_EQ(running.close(), 0);
+}
+
+}  // namespace

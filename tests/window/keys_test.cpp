@@ -1,0 +1,419 @@
+// Playing by keyboard and reading in comfort, in the real window: number
+// keys, arrows, Tab, Enter and Space, the focus after a rebuild, the story's
+// zoom, a window that grows, and the transcript saved with Ctrl+S.
+#include "window/harness.h"
+
+using namespace mordavel::window_testing;
+
+namespace {
+
+const std::string kGoEast = "You decide to go east.\n\n" + kHallway + "\n" + kPrompt;
+const std::string kExamineSword =
+    "\n\nYou decide to examine the Sword.\n\nIt is a short sword. Damage rating is 1D+2.\n\n" +
+    kPrompt;
+const std::string kTakeSword =
+    "Take Sword\n\nYou took the Sword.\n\nThe Sword is now your primary weapon.\n\n" + kPrompt;
+
+// With no window manager the keys go to the window under the pointer. It
+// rests in the gap between the picture and the buttons, where hovering
+// changes nothing (and a notice, near the picture's top, is not in the way).
+void keys(RunningGame& game, const std::string& keys) {
+  run("xdotool mousemove --window " + game.window + " 600 286 key --clearmodifiers " + keys);
+}
+
+// Sends keys and returns what they appended to the story once it reads
+// before + expected.
+std::string keysAndRead(RunningGame& game, const std::string& keySeq,
+                        const std::string& expected) {
+  const std::string before = game.story();
+  keys(game, keySeq);
+  std::string added;
+  waitFor([&] {
+    const std::string now = game.story();
+    added = now.compare(0, before.size(), before) == 0 ? now.substr(before.size()) : now;
+    return added == expected;
+  });
+  return added;
+}
+
+std::string visibleWindow(const std::string& name) {
+  return trimmed(run("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null"));
+}
+
+// A screenshot once the game has handled every key and click sent before:
+// the story is read (the game answers the clipboard only after the earlier
+// events), and the selection that reading makes is let go of again (the
+// page shows no colour but the selection's).
+bool highlighted(const Screenshot& shot, const Rect& story) {
+  for (int y = story.y + 2; y < story.y + story.h - 2; ++y)
+    for (int x = story.x + 2; x < story.x + story.w - 20; ++x) {
+      const unsigned p = shot.pixel(x, y);
+      if ((p >> 16) != (p & 0xFF)) return true;
+    }
+  return false;
+}
+Screenshot settled(RunningGame& game, const std::string& name, const Rect& story = kStory) {
+  game.story();
+  Screenshot shot(game.window, name);
+  waitFor([&] {
+    shot = Screenshot(game.window, name);
+    return shot.ok() && !highlighted(shot, story);
+  });
+  return shot;
+}
+
+// The text of the story area as drawn: the rows of a screenshot, inside the
+// frame and left of the scrollbar, that hold anything but the white page.
+struct Ink {
+  int first = -1, last = -1;  // rows of the lowest line of text
+};
+constexpr int kScrollbar = 20;
+Ink lowestLine(const Screenshot& shot, const Rect& area) {
+  auto inked = [&](int y) {
+    for (int x = area.x + 3; x < area.x + area.w - kScrollbar; ++x)
+      if (shot.pixel(x, y) != 0xFFFFFF) return true;
+    return false;
+  };
+  Ink ink;
+  int y = area.y + area.h - 3;
+  while (y > area.y + 2 && !inked(y)) --y;
+  ink.last = y;
+  while (y > area.y + 2 && inked(y)) --y;
+  ink.first = y + 1;
+  return ink;
+}
+bool sameLine(const Screenshot& a, const Ink& la, const Screenshot& b, const Ink& lb,
+              const Rect& area) {
+  if (la.last - la.first != lb.last - lb.first) return false;
+  for (int dy = 0; dy <= la.last - la.first; ++dy)
+    for (int x = area.x + 3; x < area.x + area.w - kScrollbar; ++x)
+      if (a.pixel(x, la.first + dy) != b.pixel(x, lb.first + dy)) return false;
+  return true;
+}
+
+TEST(Keys, ArrowsTabEnterAndSpacePressTheFocusedButton) {
+  // The harness reads the story by clicking into it, so every case starts
+  // with the focus in the story area, where a digit still presses a button.
+  struct Case {
+    const char* keys;
+    std::string appended;
+  };
+  const Case cases[] = {
+      {"Tab Down Down Return", kTakeSword},
+      {"Tab Up KP_Enter", kTakeSword},  // from the first button up to the last
+      {"Tab Down space", kExamineSword},
+      {"shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab Up Return", kTakeSword},
+      // A rebuild puts the focus on the first action button.
+      {"3 Return", kTakeSword + kGoEast},
+      // No button in those rows: nothing happens, and 1 is Go East.
+      {"4 5 6 7 8 KP_4 KP_8 9 1", kGoEast},
+      // Nothing to type in: letters, Enter and Space in the story do nothing.
+      {"a b Return space BackSpace Left Right Escape KP_1", kGoEast},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    RunningGame game;
+    ASSERT_FALSE(game.window.empty());
+    EXPECT_EQ(keysAndRead(game, c.keys, c.appended), c.appended);
+    EXPECT_EQ(game.close(), 0);  // Escape did not end the game
+  }
+}
+
+TEST(Keys, AFixedButtonKeepsTheFocusOnceItIsPressed) {
+  RunningGame game;
+  ASSERT_FALSE(game.window.empty());
+  const std::string before = game.story();
+  // Shift+Tab from the story reaches the last of the fixed buttons.
+  keys(game, "shift+Tab Return Return");
+  const std::string document =
+      (fs::canonical(MORDAVEL_SOURCE_DIR) / "Mordavel_Readme.pdf").string();
+  const std::string twice = "call: [" + document + "]\ncall: [" + document + "]\n";
+  EXPECT_TRUE(waitFor([&] { return game.opened() == twice; })) << game.opened();
+  EXPECT_EQ(game.story(), before);
+  EXPECT_EQ(game.close(), 0);
+}
+
+TEST(Keys, AWholeGameIsPlayedWithNumberKeysAndTheEndingLeavesTheFocusOnRestart) {
+  RunningGame game;
+  ASSERT_FALSE(game.window.empty());
+  const std::string opening = game.story();
+  // The way out, as rows of the movement buttons (north, south, east, west,
+  // up, down come first); the monsters on the way may end it earlier.
+  struct Step {
+    int row;
+    const char* move;
+  };
+  const Step walk[] = {
+      {0, "You decide to go east.\n\n"}, {0, "You go south.\n\n"},
+      {1, "You go south.\n\n"},          {1, "You decide to go east.\n\n"},
+      {2, "Going up.\n\n"},              {0, "You proceed north.\n\n"},
+      {1, "You decide to go east.\n\n"}, {1, "You go south.\n\n"},
+      {1, "You decide to go east.\n\n"}, {0, "You proceed north.\n\n"},
+      {1, "Going down.\n\n"},            {1, "You go south.\n\n"},
+  };
+  const int toTheExit = 2;  // the last step, East
+  auto over = [](const std::string& text) { return text.find("GAME OVER\n") != std::string::npos; };
+  std::string told = opening;
+  bool ended = false;
+  for (const Step& step : walk) {
+    // A death is told at the tick after the move that caused it.
+    told = game.story();
+    if ((ended = over(told.substr(opening.size())))) break;
+    const std::size_t start = told.size();
+    keys(game, std::to_string(step.row + 1));
+    waitFor([&] {
+      told = game.story();
+      const std::string added = told.substr(std::min(start, told.size()));
+      return over(added) || RunningGame::endsWith(added, kPrompt);
+    });
+    const std::string added = told.substr(std::min(start, told.size()));
+    ASSERT_EQ(added.rfind(step.move, 0), 0u) << "after key " << step.row + 1 << ":\n"
+                                             << told.substr(opening.size());
+  }
+  if (!ended) ended = over((told = game.story()).substr(opening.size()));
+
+  if (ended) {
+    // Read since it ended, the story area has the focus; Tab goes to the
+    // only button left to press.
+    keys(game, "Tab Return");
+  } else {
+    // The last step, and nothing read after it: the ending (the way out, or
+    // a death on it) shows as "Restart Game" on screen, with the focus on it.
+    keys(game, std::to_string(toTheExit));
+    EXPECT_TRUE(waitFor([&] {
+      const Screenshot shot(game.window, "keys_game_over");
+      return shot.ok() && shot.buttonAt(kRestart) && shot.plain(actionRow(0));
+    }));
+    keys(game, "Return");
+  }
+  const std::string restart = "Restart Game\n\nGame has been reset.\n\n" + opening;
+  std::string now;
+  EXPECT_TRUE(waitFor([&] { return RunningGame::endsWith(now = game.story(), restart); }))
+      << now.substr(std::min(told.size(), now.size()));
+  EXPECT_TRUE(over(now.substr(opening.size())));
+  EXPECT_EQ(keysAndRead(game, "1", kGoEast), kGoEast);
+  EXPECT_EQ(game.close(), 0);
+}
+
+TEST(Zoom, TheStoryGrowsAndShrinksWithItsEndInViewAndNothingLost) {
+  RunningGame game;
+  ASSERT_FALSE(game.window.empty());
+  const std::string text = game.story();
+  const Screenshot opening = settled(game, "zoom_default");
+  ASSERT_TRUE(opening.ok());
+  const Ink promptAt10 = lowestLine(opening, kStory);
+
+  // Seven steps up from 10: the largest size, 24 or more.
+  keys(game, "ctrl+plus ctrl+plus ctrl+equal ctrl+equal ctrl+KP_Add ctrl+KP_Add ctrl+plus");
+  EXPECT_EQ(game.story(), text);
+  const Screenshot large = settled(game, "zoom_large");
+  ASSERT_TRUE(large.ok());
+  const Ink lowest = lowestLine(large, kStory);
+  EXPECT_GE(lowest.last - lowest.first, 2 * (promptAt10.last - promptAt10.first))
+      << large.path() << " vs " << opening.path();
+
+  // The lowest line on screen is the prompt that ends the story: an action
+  // appended now ends with the same prompt, brought into view by the append.
+  EXPECT_EQ(keysAndRead(game, "2", kExamineSword), kExamineSword);
+  const Screenshot appended = settled(game, "zoom_appended");
+  ASSERT_TRUE(appended.ok());
+  EXPECT_TRUE(sameLine(large, lowest, appended, lowestLine(appended, kStory), kStory))
+      << large.path() << " vs " << appended.path();
+
+  // Ctrl+minus goes back a step at a time, never below the default, and
+  // Ctrl+0 at once; the story area then looks as it did with this text.
+  keys(game, "ctrl+minus ctrl+KP_Subtract ctrl+minus ctrl+minus ctrl+minus ctrl+minus ctrl+minus "
+             "ctrl+minus ctrl+minus");
+  const Screenshot back = settled(game, "zoom_back");
+  keys(game, "ctrl+plus ctrl+plus ctrl+0");
+  const Screenshot reset = settled(game, "zoom_reset");
+  ASSERT_TRUE(back.ok() && reset.ok());
+  EXPECT_TRUE(back.same(reset, kStory)) << back.path() << " vs " << reset.path();
+  EXPECT_EQ(lowestLine(reset, kStory).last - lowestLine(reset, kStory).first,
+            promptAt10.last - promptAt10.first)
+      << reset.path();
+  EXPECT_EQ(game.story(), text + kExamineSword);
+  EXPECT_EQ(game.close(), 0);
+}
+
+Rect movedBy(const Rect& r, int dx) { return {r.x + dx, r.y, r.w, r.h}; }
+
+TEST(Resize, TheStoryTakesTheRoomAndTheRightSideKeepsToTheRightEdge) {
+  RunningGame game;
+  ASSERT_FALSE(game.window.empty());
+  // The desktop is told the window may grow but not shrink.
+  const std::string hints = run("xprop -id " + game.window + " WM_NORMAL_HINTS");
+  EXPECT_NE(hints.find("minimum size: 800 by 600"), std::string::npos) << hints;
+  EXPECT_EQ(hints.find("maximum size"), std::string::npos) << hints;
+
+  const int dw = 224, dh = 130;
+  // Resized as a window manager would; the game has it once the server does.
+  auto resize = [&](int w, int h) {
+    run("xdotool windowsize " + game.window + " " + std::to_string(w) + " " + std::to_string(h));
+    const std::string size = "Geometry: " + std::to_string(w) + "x" + std::to_string(h);
+    EXPECT_TRUE(waitFor([&] {
+      return run("xdotool getwindowgeometry " + game.window).find(size) != std::string::npos;
+    }));
+  };
+  resize(800 + dw, 600 + dh);
+  const Rect story{kStory.x, kStory.y, kStory.w + dw, kStory.h + dh};
+  const Screenshot grown = settled(game, "resize_grown", story);
+  ASSERT_TRUE(grown.ok());
+  struct Named {
+    const char* name;
+    Rect at;
+  };
+  const Named right[] = {{"visit", kVisit},     {"Get Instructions", kInstructions},
+                       {"Consume", kConsume}, {"Show Stats", kStats},
+                       {"Show Inventory", kInventory}, {"Go East", actionRow(0)},
+                       {"Take Sword", actionRow(2)}};
+  for (const Named& b : right)
+    EXPECT_TRUE(grown.buttonAt(movedBy(b.at, dw))) << b.name << " in " << grown.path();
+  EXPECT_TRUE(grown.plain(movedBy(actionRow(3), dw))) << grown.path();
+  const Rect p = movedBy(kPicture, dw);
+  const unsigned bg = grown.background();
+  for (auto [x, y] : {std::pair{p.x, p.y}, std::pair{p.x + p.w - 1, p.y + p.h - 1}})
+    EXPECT_NE(grown.pixel(x, y), bg) << "picture corner " << x << "," << y << " in " << grown.path();
+  EXPECT_TRUE(grown.plain({p.x, p.y + p.h, p.w, 300 - (p.y + p.h)})) << grown.path();
+  // The story's white page reaches the new right and bottom edges.
+  EXPECT_EQ(grown.pixel(story.x + story.w - 30, story.y + story.h - 10), 0xFFFFFFu) << grown.path();
+  EXPECT_EQ(grown.pixel(kPicture.x + 10, kPicture.y + 10), 0xFFFFFFu) << grown.path();
+
+  // Buttons made after the resize stand in the moved column.
+  EXPECT_EQ(keysAndRead(game, "1", kGoEast), kGoEast);
+  const Screenshot moved = settled(game, "resize_new_buttons", story);
+  ASSERT_TRUE(moved.ok());
+  EXPECT_TRUE(moved.buttonAt(movedBy(actionRow(0), dw))) << moved.path();
+  EXPECT_TRUE(moved.plain(movedBy(actionRow(1), dw))) << moved.path();
+
+  // Back to the opening size, everything is where it was.
+  resize(800, 600);
+  const Screenshot back = settled(game, "resize_back");
+  ASSERT_TRUE(back.ok());
+  for (const Rect& r : {kVisit, kInstructions, kConsume, kStats, kInventory, actionRow(0)})
+    EXPECT_TRUE(back.buttonAt(r)) << back.path();
+  EXPECT_TRUE(back.plain(actionRow(1))) << back.path();
+  EXPECT_EQ(game.close(), 0);
+}
+
+// The game's home folder for the length of a test.
+class Home {
+ public:
+  explicit Home(const fs::path& home) {
+    if (const char* was = getenv("HOME")) saved_ = was;
+    setenv("HOME", home.c_str(), 1);
+  }
+  ~Home() {
+    if (saved_.empty())
+      unsetenv("HOME");
+    else
+      setenv("HOME", saved_.c_str(), 1);
+  }
+
+ private:
+  std::string saved_;
+};
+
+// Ctrl+S, then in the file chooser a path put over the name it offers, and
+// Enter; returns once the chooser has gone. The path is pasted: FLTK's own
+// chooser completes and rewrites names as they are typed. The paste is
+// served once, so the chooser holds the path before Enter comes.
+void save(RunningGame& game, const std::string& path) {
+  keys(game, "ctrl+s");
+  std::string chooser;
+  ASSERT_TRUE(waitFor([&] { return !(chooser = visibleWindow("Save the story")).empty(); }))
+      << "no file chooser";
+  run("xdotool windowfocus " + chooser);
+  if (!path.empty()) {
+    FILE* source = popen(("printf '%s' '" + path +
+                          "' | timeout 20 xclip -verbose -loops 1 -i -selection clipboard 2>&1")
+                             .c_str(),
+                         "r");
+    ASSERT_NE(source, nullptr);
+    // It tells once it owns the clipboard.
+    char line[256];
+    while (fgets(line, sizeof line, source) && !strstr(line, "Waiting for")) {
+    }
+    run("xdotool key --clearmodifiers Home shift+End ctrl+v");
+    ASSERT_EQ(pclose(source), 0) << "the chooser did not take the path";
+  }
+  run("xdotool key --clearmodifiers Return");
+  ASSERT_TRUE(waitFor([&] { return visibleWindow("Save the story").empty(); }))
+      << "the chooser stayed open";
+}
+
+std::vector<fs::path> transcripts(const fs::path& folder) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().extension() == ".txt") found.push_back(entry);
+  return found;
+}
+
+// The desktop's chooser (GTK's, where it is installed) and FLTK's own, the
+// one a desktop without GTK gets; FLTK's preferences in the home folder
+// choose it.
+class Transcript : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Transcript, CtrlSSavesTheWholeStoryByteForByte) {
+  TempDir folder;
+  if (GetParam()) {
+    fs::create_directories(folder.path() / ".fltk/fltk.org");
+    std::ofstream(folder.path() / ".fltk/fltk.org/fltk.prefs")
+        << "; FLTK preferences file format 1.0\n; vendor: fltk.org\n; application: fltk\n\n"
+           "[.]\n\n[./options]\nFNFCUsesGTK:0\n";
+  }
+  const Home home(folder.path());
+  RunningGame game;
+  ASSERT_FALSE(game.window.empty());
+  EXPECT_EQ(keysAndRead(game, "3", kTakeSword), kTakeSword);
+  EXPECT_TRUE(transcripts(folder.path()).empty()) << "written without being asked";
+  const std::string story = game.story();
+
+  // Enter takes the dated name offered in the home folder.
+  ASSERT_NO_FATAL_FAILURE(save(game, ""));
+  // Written once the chooser has gone, in one piece: the rename puts it there whole.
+  waitFor([&] { return !transcripts(folder.path()).empty(); });
+  const auto saved = transcripts(folder.path());
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_TRUE(std::regex_match(saved[0].filename().string(),
+                               std::regex(R"(mordavel-\d{4}-\d{2}-\d{2}-\d{4}\.txt)")))
+      << saved[0];
+  EXPECT_EQ(readFile(saved[0]), story);
+
+  // A place of the player's choosing.
+  TempDir elsewhere;
+  ASSERT_NO_FATAL_FAILURE(save(game, (elsewhere.path() / "evening.txt").string()));
+  waitFor([&] { return fs::exists(elsewhere.path() / "evening.txt"); });
+  EXPECT_EQ(readFile(elsewhere.path() / "evening.txt"), story);
+  EXPECT_EQ(transcripts(folder.path()).size(), 1u);
+  EXPECT_EQ(keysAndRead(game, "1", kGoEast), kGoEast);
+  EXPECT_EQ(game.close(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choosers, Transcript, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "FltkOwn" : "Desktop"; });
+
+TEST(TranscriptFailure, AFolderThatCannotBeWrittenIsToldAndLeavesNoFile) {
+  // Nobody, root included, can make a file at the top of /proc: with it as
+  // the home folder, Enter in the chooser picks a place that cannot be had.
+  const Home home("/proc");
+  RunningGame game;
+  ASSERT_FALSE(game.window.empty());
+  const std::string story = game.story();
+  ASSERT_NO_FATAL_FAILURE(save(game, ""));
+  std::string notice;
+  ASSERT_TRUE(waitFor([&] { return !(notice = visibleWindow("Mordavel: notice")).empty(); }))
+      << "the failure was not told";
+  // For the eye: the notice, once drawn, says what could not be saved and why.
+  Screenshot told(notice, "transcript_failed_notice");
+  EXPECT_TRUE(waitFor([&] {
+    told = Screenshot(notice, "transcript_failed_notice");
+    return told.ok() && told.pixel(20, 20) == 0xFFFFFFu;
+  })) << told.path();
+  EXPECT_EQ(run("ls -a /proc | grep -c mordavel"), "0\n");
+  EXPECT_EQ(game.story(), story);
+  EXPECT_EQ(keysAndRead(game, "1", kGoEast), kGoEast);
+  EXPECT_EQ(game.close(), 0);
+}
+
+}  // namespace

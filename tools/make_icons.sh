@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Makes the game's icon, in the hicolor theme's sizes, from our own castle
+# picture: the keep and its door, cut square, corners rounded.
+#   data/icons/hicolor/<N>x<N>/apps/mordavel.png
+#
+# Run from anywhere:  bash tools/make_icons.sh
+# The same picture gives byte-for-byte the same icons: no dates or times
+# are written into the PNGs.
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+picture=data/media/img/castle_entrance.jpg
+out=data/icons/hicolor
+sizes=(16 24 32 48 64 128 256)
+
+bash tools/install-deps.sh imagemagick
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# The keep with its lit window and the door, out of the 768x528 picture.
+side=372
+convert "$picture" -crop ${side}x${side}+198+52 +repage \
+        \( -size ${side}x${side} xc:black -fill white \
+           -draw "roundrectangle 0,0 $((side - 1)),$((side - 1)) 40,40" \) \
+        -alpha off -compose copy_opacity -composite "$tmp/square.png"
+
+for n in "${sizes[@]}"; do
+  dir="$out/${n}x${n}/apps"
+  mkdir -p "$dir"
+  # Small sizes lose the stone's edges in the averaging; sharpen them back.
+  sharpen=()
+  [ "$n" -le 48 ] && sharpen=(-unsharp 0x0.75+0.75+0.008)
+  convert "$tmp/square.png" -filter Lanczos -resize ${n}x${n} "${sharpen[@]}" \
+          -strip -define png:exclude-chunks=date,time "PNG32:$dir/mordavel.png"
+done
+
+echo "wrote ${#sizes[@]} icons under $out"

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Builds the game's Debian package with CPack, installs it on this machine
+# with apt, starts the installed game under Xvfb from an unrelated folder and
+# checks that its window comes up with its picture; then removes the package
+# again, unless --keep is given.
+#
+#   bash tools/package.sh [--keep]
+#
+# Slow (a build of its own and apt), so not part of tools/test.sh. Leaves the
+# package and a screenshot of the installed game in build-package/ (or in
+# $PACKAGE_BUILD).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+keep=no
+[ "${1:-}" = --keep ] && keep=yes
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+
+bash tools/install-deps.sh --play
+# dpkg-shlibdeps and file work out the package's dependencies; the X tools
+# look at the installed game.
+bash tools/install-deps.sh dpkg-dev file xvfb xdotool x11-utils imagemagick
+
+build=${PACKAGE_BUILD:-build-package}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMORDAVEL_TESTS=OFF
+cmake --build "$build" -j"$(nproc)"
+(cd "$build" && cpack -G DEB)
+deb=$(realpath "$(ls -t "$build"/mordavel_*.deb | head -n 1)")
+echo "== $deb"
+dpkg -I "$deb"
+
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get install -y "$deb"
+echo "== installed files"
+dpkg -L mordavel
+game=$(dpkg -L mordavel | grep -E '/(bin|games)/mordavel$' | head -n 1)
+[ -x "$game" ] || { echo "error: the package installed no mordavel program" >&2; exit 1; }
+
+tmp=$(mktemp -d)
+xvfb=""
+pid=""
+cleanup() {
+  local status=$?
+  for p in $pid $xvfb; do
+    kill "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
+  done
+  rm -rf "$tmp"
+  if [ "$keep" = no ]; then
+    $sudo apt-get remove -y mordavel >/dev/null && echo "removed the package again (--keep leaves it installed)"
+  fi
+  exit "$status"
+}
+trap cleanup EXIT
+
+# A display of our own; Xvfb picks a free number and tells it on fd 3.
+exec 3> "$tmp/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+exec 3>&-
+export DISPLAY=":$(head -n 1 "$tmp/display")"
+
+# From an empty folder: the picture can only come from the install.
+mkdir "$tmp/elsewhere"
+(cd "$tmp/elsewhere" && exec "$game" >"$tmp/game.log" 2>&1) &
+pid=$!
+window=""
+for _ in $(seq 200); do
+  window=$(xdotool search --onlyvisible --name '^Mordavel, v1\.0$' 2>/dev/null | head -n 1) || true
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "error: no game window came up" >&2; cat "$tmp/game.log" >&2; exit 1; }
+sleep 1  # the first game is drawn after the window maps
+shot="$build/installed_game.png"
+import -window "$window" "$shot"
+
+# The picture panel (404,4 384x264) is covered edge to edge; the plain window
+# background shows beside the bottom button row.
+pixel() { convert "$shot" -format "%[hex:p{$1,$2}]" info:; }
+background=$(pixel 796 590)
+for at in "404 4" "787 4" "404 267" "787 267" "596 136"; do
+  # shellcheck disable=SC2086
+  if [ "$(pixel $at)" = "$background" ]; then
+    echo "error: no picture at $at in $shot" >&2
+    exit 1
+  fi
+done
+echo "ok: the installed $game, started from $tmp/elsewhere, shows its picture: $shot"

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# The long random play: at least a million presses over at least ten
+# thousand games, every event checked, in the AddressSanitizer +
+# UndefinedBehaviorSanitizer build. Prints presses per second.
+#
+#   bash tools/random-play-long.sh [BUILD_DIR]     (default build-sanitize)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build-sanitize}"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DMORDAVEL_SANITIZE=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" --target mordavel_core_tests
+MORDAVEL_RANDOM_PLAY=long "$build/mordavel_core_tests" --gtest_filter='RandomPlay.*'

@@ -1,0 +1,64 @@
+#include "ui/fltk_notice.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Text_Buffer.H>
+#include <FL/Fl_Text_Display.H>
+#include <FL/Fl_Window.H>
+
+namespace mordavel {
+
+namespace {
+constexpr int kWidth = 368;
+constexpr int kHeight = 150;
+constexpr int kMargin = 8;
+constexpr int kButtonW = 80;
+constexpr int kButtonH = 26;
+constexpr int kTextSize = 12;
+constexpr double kShownSeconds = 30;  // long enough to read a path and copy it
+}  // namespace
+
+Notice::Notice() = default;
+
+Notice::~Notice() {
+  Fl::remove_timeout(onTimeout, this);
+  window_.reset();
+}
+
+void Notice::show(const std::string& text, const Fl_Window* over) {
+  if (!window_) {
+    buffer_ = std::make_unique<Fl_Text_Buffer>();
+    window_ = std::make_unique<Fl_Window>(kWidth, kHeight, kNoticeTitle);
+    // A text display rather than a label: a long path wraps inside it and
+    // the player can select and copy it.
+    text_ = new Fl_Text_Display(kMargin, kMargin, kWidth - 2 * kMargin,
+                                kHeight - 3 * kMargin - kButtonH);
+    text_->buffer(buffer_.get());
+    text_->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
+    text_->textsize(kTextSize);
+    auto* ok = new Fl_Button(kWidth - kMargin - kButtonW, kHeight - kMargin - kButtonH, kButtonW,
+                             kButtonH, "Close");
+    ok->callback(onClose, this);
+    window_->end();
+    window_->callback(onClose, this);
+    // Above the game window, without taking its input away.
+    window_->set_non_modal();
+  }
+  buffer_->text(text.c_str());
+  if (over)
+    window_->position(over->x() + over->w() - kWidth - 2 * kMargin, over->y() + 2 * kMargin);
+  window_->show();
+  Fl::remove_timeout(onTimeout, this);
+  Fl::add_timeout(kShownSeconds, onTimeout, this);
+}
+
+void Notice::close() {
+  Fl::remove_timeout(onTimeout, this);
+  if (window_) window_->hide();
+}
+
+void Notice::onTimeout(void* self) { static_cast<Notice*>(self)->close(); }
+
+void Notice::onClose(Fl_Widget*, void* self) { static_cast<Notice*>(self)->close(); }
+
+}  // namespace mordavel

@@ -1,0 +1,42 @@
+// A short notice in a small window of its own over the game window's
+// picture, for what the game could not do for the player (open a document
+// or a web address). It never blocks the game and never touches the story;
+// it closes by itself after a while, or with its button.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class Fl_Text_Buffer;
+class Fl_Text_Display;
+class Fl_Widget;
+class Fl_Window;
+
+namespace mordavel {
+
+// The notice window's title, by which a desktop (or a test) can find it.
+inline constexpr const char* kNoticeTitle = "Mordavel: notice";
+
+class Notice {
+ public:
+  Notice();
+  ~Notice();
+  Notice(const Notice&) = delete;
+  Notice& operator=(const Notice&) = delete;
+
+  // Shows text, replacing what the notice showed, near the top right of
+  // over (when given).
+  void show(const std::string& text, const Fl_Window* over);
+  void close();
+
+ private:
+  static void onTimeout(void* self);
+  static void onClose(Fl_Widget*, void* self);
+
+  // The buffer outlives the display that shows it.
+  std::unique_ptr<Fl_Text_Buffer> buffer_;
+  std::unique_ptr<Fl_Window> window_;
+  Fl_Text_Display* text_ = nullptr;
+};
+
+}  // namespace mordavel

@@ -1,0 +1,117 @@
+#include "ui/story_view.h"
+
+#include <FL/Fl_Scrollbar.H>
+#include <FL/Fl_Text_Buffer.H>
+
+#include <cstring>
+
+namespace mordavel {
+
+namespace {
+// The display's "no cursor hint" value (not exported by its header).
+constexpr int kNoCursorHint = -1;
+}  // namespace
+
+StoryView::StoryView(int x, int y, int w, int h) : Fl_Text_Display(x, y, w, h) {
+  wrap_mode(WRAP_AT_BOUNDS, 0);
+}
+
+StoryView::~StoryView() {
+  // The display lets go of the buffer itself; this is the view's own hook.
+  if (watched_) watched_->remove_predelete_callback(beforeDelete, this);
+}
+
+void StoryView::append(const std::string& text) {
+  Fl_Text_Buffer* buf = buffer();
+  if (!buf || text.empty()) return;
+  const char* added = text.c_str();
+  // The cursor moves to the new end during the change, and the layout pass
+  // that the change runs scrolls it into view: no second pass to scroll.
+  mCursorToHint = buf->length() + static_cast<int>(std::strlen(added));
+  display_insert_position_hint = 1;
+  buf->append(added);
+  mCursorToHint = kNoCursorHint;
+}
+
+void StoryView::replace(const std::string& text) {
+  Fl_Text_Buffer* buf = buffer();
+  if (!buf) return;
+  unpin();
+  buf->text(text.c_str());
+  buf->unselect();
+  insert_position(0);
+  show_insert_position();
+}
+
+void StoryView::resize(int x, int y, int w, int h) {
+  watch(buffer());
+  const Shape now{x, y, w, h, textfont(), textsize()};
+  if (pinned_ && (mWrapMarginPix != pinnedMargin_ || !(now == laidOut_) || mHorizOffset != 0 ||
+                  mHorizOffsetHint != 0))
+    unpin();
+  if (pinned_) {
+    moveView();
+    return;
+  }
+  const bool newLetters = laidOutOnce_ && (now.font != laidOut_.font || now.size != laidOut_.size);
+  laidOut_ = now;
+  laidOutOnce_ = true;
+  Fl_Text_Display::resize(x, y, w, h);
+  // The stock display counts the wrapped lines again only for a new width;
+  // letters of another size wrap elsewhere too. Setting the wrap mode
+  // counts them again and lays the text out once more.
+  if (newLetters && buffer() && mContinuousWrap && mWrapMarginPix == 0)
+    wrap_mode(WRAP_AT_BOUNDS, 0);
+  // The scroll bar decides the width the text wraps at. Once it shows,
+  // adding text cannot take it away (only a deletion can), so the margin can
+  // be pinned to the width the text has just been wrapped at. Before that
+  // the text is short and the stock layout cheap.
+  if (buffer() && mContinuousWrap && mWrapMarginPix == 0 && mVScrollBar->visible() &&
+      text_area.w > 0) {
+    pinned_ = true;
+    pinnedMargin_ = text_area.w;
+    mWrapMarginPix = pinnedMargin_;
+  }
+}
+
+// The display's layout pass, less what cannot have changed: the size, the
+// letters and the scroll bars stay, the change to the buffer has already
+// counted and laid out the lines it touched, and wrapped text is never
+// scrolled sideways. What is left is moving the view where it was asked to
+// go, keeping it filled, and bringing the cursor into view on request.
+void StoryView::moveView() {
+  if (mTopLineNumHint != mTopLineNum) scroll_(mTopLineNumHint, mHorizOffset);
+  if (mNBufferLines < mNVisibleLines || buffer()->length() == 0) {
+    scroll_(1, mHorizOffset);
+  } else {
+    while (mNVisibleLines >= 2 && mLineStarts[mNVisibleLines - 2] == -1 &&
+           scroll_(mTopLineNum - 1, mHorizOffset)) {
+    }
+  }
+  if (display_insert_position_hint) display_insert();
+  mTopLineNumHint = mTopLineNum;
+  mHorizOffsetHint = mHorizOffset;
+  display_insert_position_hint = 0;
+  redraw();
+  update_v_scrollbar();
+}
+
+void StoryView::unpin() {
+  if (!pinned_) return;
+  pinned_ = false;
+  if (mWrapMarginPix == pinnedMargin_) mWrapMarginPix = 0;
+}
+
+void StoryView::watch(Fl_Text_Buffer* buffer) {
+  if (buffer == watched_) return;
+  if (watched_) watched_->remove_predelete_callback(beforeDelete, this);
+  watched_ = buffer;
+  if (watched_) watched_->add_predelete_callback(beforeDelete, this);
+  unpin();
+}
+
+void StoryView::beforeDelete(int, int nDeleted, void* self) {
+  if (nDeleted > 0) static_cast<StoryView*>(self)->unpin();
+}
+
+}  // namespace mordavel

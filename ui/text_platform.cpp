@@ -1,0 +1,399 @@
+#include "ui/text_platform.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <system_error>
+
+#include "app/data_files.h"
+#include "app/game.h"
+#include "app/safe_write.h"
+#include "app/text_options.h"
+
+namespace mordavel {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// No choice needs more than a character or two; anything longer than this
+// is refused whole, and never kept in memory beyond this much.
+constexpr std::size_t kLongestLine = 256;
+
+struct FixedChoice {
+  char key;
+  WidgetId id;
+  const char* label;  // null: the visit button, whose label the game gives
+};
+// In the order they are listed.
+constexpr FixedChoice kFixedChoices[] = {
+    {'i', widget::InventoryBtn, "Show Inventory"},
+    {'c', widget::ConsumeBtn, "Consume"},
+    {'s', widget::StatsBtn, "Show Stats"},
+    {'r', widget::RestartGameBtn, "Restart Game"},
+    {'h', widget::InstructionBtn, "Get Instructions"},
+    {'v', widget::VisitURLBtn, nullptr},
+};
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+bool haveDesktop() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+constexpr int kEnding[] = {SIGINT, SIGTERM, SIGHUP};
+volatile sig_atomic_t caughtSignal = 0;
+void onSignal(int number) { caughtSignal = number; }
+
+// Takes an ending signal that came while it was held back. ppoll prefers
+// ready input to a signal, and a signal that came first must not lose to
+// the input (or its end) that followed it.
+bool takeHeldSignal() {
+  sigset_t held;
+  if (sigpending(&held) != 0) return false;
+  for (int s : kEnding) {
+    if (!sigismember(&held, s)) continue;
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, s);
+    const timespec now{};
+    sigtimedwait(&one, nullptr, &now);
+    caughtSignal = s;
+    return true;
+  }
+  return false;
+}
+
+// Ctrl+C, a closed terminal or a kill end the game like the end of the
+// input, so the transcript is still written. The signals are held back
+// except while the game waits for input, where ppoll lets them in without
+// a race; a vanished reader of the output shows as a failed write.
+class SignalGuard {
+ public:
+  SignalGuard() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < 3; ++i) {
+      sigaction(kEnding[i], nullptr, &before_[i]);
+      // A signal the caller ignores (nohup) stays ignored.
+      if (before_[i].sa_handler == SIG_IGN) continue;
+      sigaddset(&ending, kEnding[i]);
+      sigaction(kEnding[i], &action, nullptr);
+    }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &pipeBefore_);
+    sigprocmask(SIG_BLOCK, &ending, &maskBefore_);
+    waitMask_ = maskBefore_;
+    for (int s : kEnding)
+      if (sigismember(&ending, s)) sigdelset(&waitMask_, s);
+  }
+  ~SignalGuard() {
+    sigprocmask(SIG_SETMASK, &maskBefore_, nullptr);
+    for (std::size_t i = 0; i < 3; ++i) sigaction(kEnding[i], &before_[i], nullptr);
+    sigaction(SIGPIPE, &pipeBefore_, nullptr);
+  }
+  SignalGuard(const SignalGuard&) = delete;
+  SignalGuard& operator=(const SignalGuard&) = delete;
+
+  const sigset_t& waitMask() const { return waitMask_; }
+
+ private:
+  struct sigaction before_[3]{};
+  struct sigaction pipeBefore_ {};
+  sigset_t maskBefore_{}, waitMask_{};
+};
+
+// Lines from a file descriptor, each bounded: an overlong line comes back
+// cut to its first kLongestLine bytes and marked.
+class LineReader {
+ public:
+  enum class Got { Line, End, Signal };
+
+  LineReader(int fd, const sigset_t& waitMask) : fd_(fd), waitMask_(waitMask) {}
+
+  Got next(std::string& line, bool& cutShort) {
+    for (;;) {
+      if (caughtSignal != 0 || takeHeldSignal()) return Got::Signal;
+      const std::size_t newline = pending_.find('\n');
+      if (newline != std::string::npos) {
+        take(newline, line, cutShort);
+        pending_.erase(0, newline + 1);
+        return Got::Line;
+      }
+      if (pending_.size() > kLongestLine) {
+        if (!skipping_) head_ = pending_.substr(0, kLongestLine);
+        skipping_ = true;
+        pending_.clear();
+      }
+      if (ended_) {
+        if (pending_.empty() && !skipping_) return Got::End;
+        take(pending_.size(), line, cutShort);
+        pending_.clear();
+        return Got::Line;
+      }
+      if (!fill()) return Got::Signal;
+    }
+  }
+
+ private:
+  void take(std::size_t length, std::string& line, bool& cutShort) {
+    cutShort = skipping_ || length > kLongestLine;
+    line = skipping_ ? head_ : pending_.substr(0, std::min(length, kLongestLine));
+    if (!cutShort && !line.empty() && line.back() == '\r') line.pop_back();
+    skipping_ = false;
+  }
+
+  // Reads what is there; false when a signal came instead.
+  bool fill() {
+    pollfd waiting{fd_, POLLIN, 0};
+    if (ppoll(&waiting, 1, nullptr, &waitMask_) < 0) {
+      if (errno == EINTR) return caughtSignal == 0;
+      ended_ = true;
+      return true;
+    }
+    if (waiting.revents & POLLNVAL) {  // no input at all: a closed stdin
+      ended_ = true;
+      return true;
+    }
+    char chunk[4096];
+    const ssize_t n = read(fd_, chunk, sizeof chunk);
+    if (n > 0)
+      pending_.append(chunk, static_cast<std::size_t>(n));
+    else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+      ended_ = true;
+    return true;
+  }
+
+  int fd_;
+  const sigset_t& waitMask_;
+  std::string pending_, head_;
+  bool skipping_ = false;  // inside an overlong line, until its newline
+  bool ended_ = false;
+};
+
+}  // namespace
+
+TextCommand readCommand(const std::string& line, const std::vector<TextChoice>& choices) {
+  std::size_t first = 0, last = line.size();
+  while (first < last && isBlank(line[first])) ++first;
+  while (last > first && isBlank(line[last - 1])) --last;
+  const std::string word = line.substr(first, last - first);
+  if (word.empty() || word == "?") return {TextCommand::Kind::List};
+  if (word.size() != 1) return {};
+  const char key = static_cast<char>(std::tolower(static_cast<unsigned char>(word[0])));
+  if (key == 'q') return {TextCommand::Kind::Quit};
+  for (const TextChoice& choice : choices)
+    if (choice.key == key) return {TextCommand::Kind::Press, choice.id};
+  return {};
+}
+
+TextPlatform::TextPlatform(int out, std::string* transcript, SteppedClock* clock)
+    : out_(out), transcript_(transcript), clock_(clock) {}
+
+void TextPlatform::openWindow(const std::string&, const std::string& visitLabel) {
+  // The title is the story's first line anyway.
+  visitLabel_ = visitLabel;
+  for (const FixedChoice& fixed : kFixedChoices) visible_[fixed.id] = true;
+  visible_[widget::RestartGameBtn] = false;
+}
+
+void TextPlatform::addActionButton(WidgetId id, int row, const std::string& label) {
+  actions_[id] = {row, label};
+}
+
+void TextPlatform::tick() {
+  if (clock_) clock_->tick();
+  opener_.reap();
+  deliver(Event{Event::Kind::Tick});
+}
+
+void TextPlatform::deliver(const Event& event) {
+  if (handler_) handler_(event);
+}
+
+std::vector<TextChoice> TextPlatform::choices() const {
+  std::vector<std::pair<int, TextChoice>> byRow;
+  for (const auto& [id, button] : actions_) byRow.push_back({button.first, {0, id, button.second}});
+  std::stable_sort(byRow.begin(), byRow.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<TextChoice> out;
+  for (auto& [row, choice] : byRow) {
+    if (out.size() == 8) break;
+    choice.key = static_cast<char>('1' + out.size());
+    out.push_back(std::move(choice));
+  }
+  for (const FixedChoice& fixed : kFixedChoices) {
+    const auto shown = visible_.find(fixed.id);
+    if (shown != visible_.end() && shown->second)
+      out.push_back({fixed.key, fixed.id, fixed.label ? fixed.label : visitLabel_});
+  }
+  return out;
+}
+
+void TextPlatform::listChoices(bool evenIfUnchanged) {
+  std::string list = "Choices:\n";
+  for (const TextChoice& choice : choices())
+    list += std::string(1, choice.key) + ": " + choice.label + "\n";
+  if (list == listed_ && !evenIfUnchanged) return;
+  listed_ = list;
+  writeLine(list.substr(0, list.size() - 1));
+}
+
+void TextPlatform::refuseLine() {
+  // Said as a screen reader reads it well: "Type 1 to 3, i, c, s, h or v".
+  std::vector<std::string> keys;
+  int actions = 0;
+  for (const TextChoice& choice : choices()) {
+    if (choice.key >= '1' && choice.key <= '8')
+      ++actions;
+    else
+      keys.push_back(std::string(1, choice.key));
+  }
+  if (actions > 0)
+    keys.insert(keys.begin(), actions == 1 ? "1" : "1 to " + std::to_string(actions));
+  std::string said;
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    said += (i == 0 ? "" : i + 1 == keys.size() ? " or " : ", ") + keys[i];
+  writeLine("Type " + said + "; ? lists the choices, q quits.");
+}
+
+void TextPlatform::recordInput(const std::string& line, bool cutShort) {
+  if (!transcript_) return;
+  // The transcript stays plain text whatever was typed.
+  std::string shown = line;
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) c = '?';
+  *transcript_ += shown + (cutShort ? "...\n" : "\n");
+}
+
+void TextPlatform::openWebAddress(const std::string& address) {
+  writeLine("Web site: " + address + openerNote(address));
+}
+
+void TextPlatform::openDocument(const std::string& name) {
+  const std::string path = locateDataFile(name);
+  std::error_code ec;
+  if (!fs::exists(path, ec))
+    writeLine("Instructions: " + path + " (missing)");
+  else
+    writeLine("Instructions: " + path + openerNote(path));
+}
+
+std::string TextPlatform::openerNote(const std::string& argument) {
+  // On a text console an opener may start a text browser that fights the
+  // game for the terminal: only a desktop gets asked.
+  if (!haveDesktop()) return "";
+  if (opener_.open(argument)) return " (opening it on the desktop)";
+  return " (no desktop opener found; xdg-utils provides one)";
+}
+
+void TextPlatform::writeLine(const std::string& line) {
+  write((atLineStart_ ? "" : "\n") + line + "\n");
+}
+
+void TextPlatform::write(const std::string& text) {
+  if (text.empty()) return;
+  if (transcript_) *transcript_ += text;
+  atLineStart_ = text.back() == '\n';
+  if (outputError_ != 0) return;
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(out_, text.data() + done, text.size() - done);
+    if (n >= 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (errno == EAGAIN) {
+      pollfd ready{out_, POLLOUT, 0};
+      poll(&ready, 1, -1);
+    } else if (errno != EINTR) {
+      outputError_ = errno;
+      return;
+    }
+  }
+}
+
+int playInTerminal(const TextOptions& options) {
+  SignalGuard signals;
+  std::optional<SteppedClock> stepped;
+  Chance wallClock;
+  if (options.seed) stepped.emplace(*options.seed);
+  Chance& chance = stepped ? static_cast<Chance&>(*stepped) : wallClock;
+  std::string transcript;
+  TextPlatform platform(STDOUT_FILENO, options.transcript.empty() ? nullptr : &transcript,
+                        stepped ? &*stepped : nullptr);
+
+  Game game(platform, chance);
+  game.app.Init();
+  // The window's timer ticks before the player can press anything, and
+  // once at least between two presses.
+  platform.tick();
+  platform.listChoices(false);
+
+  int status = 0;
+  LineReader input(STDIN_FILENO, signals.waitMask());
+  std::string line;
+  bool cutShort = false;
+  while (!platform.ended() && platform.outputError() == 0) {
+    const LineReader::Got got = input.next(line, cutShort);
+    if (got == LineReader::Got::Signal) {
+      status = 128 + caughtSignal;
+      break;
+    }
+    if (got == LineReader::Got::End) {
+      platform.close();
+      break;
+    }
+    platform.recordInput(line, cutShort);
+    const TextCommand command = cutShort ? TextCommand{} : readCommand(line, platform.choices());
+    switch (command.kind) {
+      case TextCommand::Kind::List:
+        platform.listChoices(true);
+        break;
+      case TextCommand::Kind::Quit:
+        platform.close();
+        break;
+      case TextCommand::Kind::Press:
+        platform.press(command.id);
+        platform.tick();
+        platform.listChoices(false);
+        break;
+      case TextCommand::Kind::Refuse:
+        platform.refuseLine();
+        break;
+    }
+  }
+  caughtSignal = 0;
+
+  if (platform.outputError() != 0) {
+    std::cerr << "mordavel-text: cannot write to standard output: "
+              << std::strerror(platform.outputError()) << "\n";
+    status = 1;
+  }
+  if (!options.transcript.empty()) {
+    std::string error;
+    if (!writeWholeFile(options.transcript, transcript, error)) {
+      std::cerr << "mordavel-text: the transcript was not written to " << options.transcript << ": "
+                << error << "\n";
+      status = 1;
+    }
+  }
+  return status;
+}
+
+}  // namespace mordavel

@@ -1,0 +1,119 @@
+// The game in a terminal: the story goes to standard output exactly as the
+// window's story area receives it, the choices are listed on lines of their
+// own, and a typed line presses a button. For screen readers and scripts.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/chance.h"
+#include "app/desktop_opener.h"
+#include "ui/platform.h"
+
+namespace mordavel {
+
+struct TextOptions;
+
+// A millisecond clock that moves only with the timer, 10 ms a tick as the
+// window's 100 Hz timer: the same start and the same presses give the same
+// draws.
+class SteppedClock : public Chance {
+ public:
+  explicit SteppedClock(std::uint32_t start) : now_(start) {}
+  std::uint32_t milliseconds() override { return now_; }
+  void tick() { now_ += 10; }
+
+ private:
+  std::uint32_t now_;
+};
+
+// One choice as the terminal lists it.
+struct TextChoice {
+  char key;  // '1'..'8' for the action buttons, a letter for a fixed one
+  WidgetId id;
+  std::string label;
+};
+
+// What one line of input asks for.
+struct TextCommand {
+  enum class Kind { List, Quit, Press, Refuse };
+  Kind kind = Kind::Refuse;
+  WidgetId id = widget::None;
+};
+
+// Reads a line (surrounding blanks ignored) against the choices on screen.
+TextCommand readCommand(const std::string& line, const std::vector<TextChoice>& choices);
+
+class TextPlatform : public Platform {
+ public:
+  // Writes to the file descriptor out. When transcript is given, everything
+  // written and every line read is kept there too. When clock is given it
+  // moves with the ticks.
+  explicit TextPlatform(int out, std::string* transcript = nullptr, SteppedClock* clock = nullptr);
+
+  void listen(EventHandler handler) override { handler_ = std::move(handler); }
+  void openWindow(const std::string& title, const std::string& visitLabel) override;
+  void endProgram() override { ended_ = true; }
+
+  void appendStory(const std::string& text) override { write(text); }
+  // A terminal cannot take back what it printed: the new story follows.
+  void setStory(const std::string& text) override { write(text); }
+  // No picture in a terminal.
+  bool showPicture(const std::string&) override { return false; }
+
+  void addActionButton(WidgetId id, int row, const std::string& label) override;
+  void removeActionButton(WidgetId id) override { actions_.erase(id); }
+  void setVisible(WidgetId fixedButton, bool visible) override { visible_[fixedButton] = visible; }
+
+  void openWebAddress(const std::string& address) override;
+  void openDocument(const std::string& name) override;
+
+  // The events the window's timer, buttons and close box would send.
+  void tick();
+  void press(WidgetId id) { deliver(Event{Event::Kind::Press, id}); }
+  void close() { deliver(Event{Event::Kind::Close}); }
+
+  bool ended() const { return ended_; }
+  // The errno of the first failed write to out, 0 while all went well.
+  int outputError() const { return outputError_; }
+
+  // The action buttons from the top, then the visible fixed buttons.
+  std::vector<TextChoice> choices() const;
+  // Lists the choices when they differ from those listed last, or always.
+  void listChoices(bool evenIfUnchanged);
+  // Says in one line what a line may hold.
+  void refuseLine();
+  // Keeps a line read from the input in the transcript, as the terminal
+  // showed it.
+  void recordInput(const std::string& line, bool cutShort);
+
+ private:
+  void deliver(const Event& event);
+  void write(const std::string& text);
+  // A line of the front end's own, never run together with the story.
+  void writeLine(const std::string& line);
+  std::string openerNote(const std::string& argument);
+
+  int out_;
+  std::string* transcript_;
+  SteppedClock* clock_;
+  EventHandler handler_;
+  bool ended_ = false;
+  int outputError_ = 0;
+  bool atLineStart_ = true;
+
+  std::string visitLabel_;
+  std::map<WidgetId, std::pair<int, std::string>> actions_;  // row, label
+  std::map<WidgetId, bool> visible_;
+  std::string listed_;  // the choices as last listed
+  DesktopOpener opener_;
+};
+
+// Plays in the terminal on standard input and output until q, the end of
+// the input or a signal. Returns the exit status.
+int playInTerminal(const TextOptions& options);
+
+}  // namespace mordavel
