@@ -249,13 +249,12 @@ void FltkPlatform::openWindow(const std::string& title, const std::string& visit
 
   const Box* fixedBoxes[] = {&at.visit, &at.instructions, &at.consume,
                              &at.stats, &at.inventory,    &at.restart};
-  const std::string labels[] = {visitLabel,   "Get Instructions", "Consume",
-                                "Show Stats", "Show Inventory",   "Restart Game"};
   const WidgetId ids[] = {widget::VisitURLBtn, widget::InstructionBtn, widget::ConsumeBtn,
                           widget::StatsBtn,    widget::InventoryBtn,   widget::RestartGameBtn};
   for (int i = 0; i < 6; ++i) {
     const Box& b = *fixedBoxes[i];
-    fixed_[ids[i]] = makeButton(b.x, b.y, b.w, b.h, labels[i], ids[i]);
+    const char* label = widget::fixedLabel(ids[i]);
+    fixed_[ids[i]] = makeButton(b.x, b.y, b.w, b.h, label ? label : visitLabel, ids[i]);
   }
   fixed_[widget::RestartGameBtn]->hide();
   window_->end();

@@ -25,6 +25,20 @@ constexpr WidgetId StatsBtn = 4;
 constexpr WidgetId InventoryBtn = 5;
 constexpr WidgetId RestartGameBtn = 6;
 constexpr WidgetId FirstActionBtn = 100;
+
+// The label of a fixed button. The visit button's label is the game's to
+// give (it names the maker's site) and comes with openWindow; it has none
+// here.
+constexpr const char* fixedLabel(WidgetId id) {
+  switch (id) {
+    case InstructionBtn: return "Get Instructions";
+    case ConsumeBtn: return "Consume";
+    case StatsBtn: return "Show Stats";
+    case InventoryBtn: return "Show Inventory";
+    case RestartGameBtn: return "Restart Game";
+    default: return nullptr;
+  }
+}
 }  // namespace widget
 
 struct Event {

@@ -32,16 +32,11 @@ constexpr std::size_t kLongestLine = 256;
 struct FixedChoice {
   char key;
   WidgetId id;
-  const char* label;  // null: the visit button, whose label the game gives
 };
 // In the order they are listed.
 constexpr FixedChoice kFixedChoices[] = {
-    {'i', widget::InventoryBtn, "Show Inventory"},
-    {'c', widget::ConsumeBtn, "Consume"},
-    {'s', widget::StatsBtn, "Show Stats"},
-    {'r', widget::RestartGameBtn, "Restart Game"},
-    {'h', widget::InstructionBtn, "Get Instructions"},
-    {'v', widget::VisitURLBtn, nullptr},
+    {'i', widget::InventoryBtn}, {'c', widget::ConsumeBtn},     {'s', widget::StatsBtn},
+    {'r', widget::RestartGameBtn}, {'h', widget::InstructionBtn}, {'v', widget::VisitURLBtn},
 };
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
@@ -241,8 +236,9 @@ std::vector<TextChoice> TextPlatform::choices() const {
   }
   for (const FixedChoice& fixed : kFixedChoices) {
     const auto shown = visible_.find(fixed.id);
-    if (shown != visible_.end() && shown->second)
-      out.push_back({fixed.key, fixed.id, fixed.label ? fixed.label : visitLabel_});
+    if (shown == visible_.end() || !shown->second) continue;
+    const char* label = widget::fixedLabel(fixed.id);
+    out.push_back({fixed.key, fixed.id, label ? label : visitLabel_});
   }
   return out;
 }
