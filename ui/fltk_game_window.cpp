@@ -157,17 +157,8 @@ void GameWindow::moveFocus(const std::vector<Fl_Button*>& ring, int step) {
   ring[next]->take_focus();
 }
 
-void GameWindow::settleFocus(const Event& event) {
-  if (!shown()) return;
-  // A rebuild, or a game over or restart hiding and showing fixed buttons.
-  std::vector<WidgetId> now;
-  for (const auto& [id, button] : actions_) now.push_back(id);
-  for (const auto& [id, button] : fixed_)
-    if (button->visible()) now.push_back(id);
-  const bool changed = now != lastShown_;
-  lastShown_ = std::move(now);
-  const bool pressed = event.kind == Event::Kind::Press;
-  if (!changed && !pressed) return;
+void GameWindow::settleFocus(bool pressed, bool buttonsChanged) {
+  if (!shown() || (!buttonsChanged && !pressed)) return;
 
   const std::vector<Fl_Button*> ring = reachable();
   if (ring.empty()) return;

@@ -34,7 +34,7 @@ class GameWindow : public Fl_Double_Window {
   // change (a rebuild, a game over) the focus goes to the first action
   // button, or to the first fixed one when there is none, unless it stands
   // on a fixed button that is still there.
-  void settleFocus(const Event& event);
+  void settleFocus(bool pressed, bool buttonsChanged);
 
  private:
   bool onKey();
@@ -51,7 +51,6 @@ class GameWindow : public Fl_Double_Window {
 
   const Buttons& fixed_;
   const Buttons& actions_;
-  std::vector<WidgetId> lastShown_;  // the buttons on screen at the last settling
   int defaultTextSize_ = 0;  // the story's size before the first zoom
   bool saving_ = false;
   Notice notice_;  // a transcript that could not be saved

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "app/data_files.h"
@@ -204,7 +205,9 @@ class FltkPlatform::StoryBatch {
 void FltkPlatform::deliver(const Event& event) {
   const StoryBatch batch(*this);
   if (handler_) handler_(event);
-  if (window_) window_->settleFocus(event);
+  // A rebuild, or a game over or restart hiding and showing fixed buttons.
+  if (window_)
+    window_->settleFocus(event.kind == Event::Kind::Press, std::exchange(buttonsChanged_, false));
 }
 
 Fl_Button* FltkPlatform::makeButton(int x, int y, int w, int h, const std::string& label,
@@ -305,6 +308,7 @@ void FltkPlatform::addActionButton(WidgetId id, int row, const std::string& labe
   if (!window_) return;
   const Box b = actionButtonBox(clientW_, clientH_, panelW_, row, window_->w() - clientW_);
   Fl_Button* button = makeButton(b.x, b.y, b.w, b.h, label, id);
+  buttonsChanged_ = true;
   // Added last, so it lies above the fixed buttons it shares rows with.
   window_->add(button);
   button->redraw();
@@ -316,6 +320,7 @@ void FltkPlatform::removeActionButton(WidgetId id) {
   if (found == actions_.end()) return;
   Fl_Button* button = found->second;
   actions_.erase(found);
+  buttonsChanged_ = true;
   button->callback(static_cast<Fl_Callback*>(nullptr), nullptr);
   // The button may be the one being pressed right now: FLTK deletes it
   // once the press is over.
@@ -329,6 +334,7 @@ void FltkPlatform::setVisible(WidgetId fixedButton, bool visible) {
   const auto found = fixed_.find(fixedButton);
   if (found == fixed_.end()) return;
   Fl_Button* button = found->second;
+  buttonsChanged_ = true;
   if (visible) {
     button->show();  // redraws its own box
     return;

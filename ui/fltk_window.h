@@ -63,6 +63,7 @@ class FltkPlatform : public Platform {
   Fl_Button* makeButton(int x, int y, int w, int h, const std::string& label, WidgetId id);
 
   EventHandler handler_;
+  bool buttonsChanged_ = false;  // since the focus was last settled
   bool ticking_ = false;
   std::string storyFont_;
 
