@@ -325,9 +325,12 @@ bool runDecoder(DecodeWork& w) {
   makeTaps((height - spanY) / 2, spanY, height, panelH, w.tapsY);
   const int firstRow = w.tapsY.lowest, rows = w.tapsY.highest - firstRow + 1;
 
+  // A picture that decodes at exactly the panel's size (the game's own is
+  // made twice as large, which the decoder halves) needs no resampling.
+  const bool exact = width == panelW && height == panelH;
   w.line.resize(std::size_t(width) * info.output_components);
   w.rgbLine.resize(std::size_t(width) * 3);
-  w.across.assign(std::size_t(rows) * panelW * 3, 0.0f);
+  if (!exact) w.across.assign(std::size_t(rows) * panelW * 3, 0.0f);
   // Every line is decoded, used or not: damage anywhere refuses the picture.
   while (info.output_scanline < info.output_height) {
     const int y = info.output_scanline;
@@ -335,6 +338,11 @@ bool runDecoder(DecodeWork& w) {
     jpeg_read_scanlines(&info, &row, 1);
     if (y < firstRow || y >= firstRow + rows) continue;
     const unsigned char* rgb = toRgb(w, width);
+    if (exact) {
+      std::memcpy(w.picture->rgb.data() + std::size_t(y) * panelW * 3, rgb,
+                  std::size_t(panelW) * 3);
+      continue;
+    }
     float* out = w.across.data() + std::size_t(y - firstRow) * panelW * 3;
     const float* weight = w.tapsX.weight.data();
     for (int x = 0; x < panelW; ++x, out += 3) {
@@ -344,6 +352,7 @@ bool runDecoder(DecodeWork& w) {
     }
   }
   jpeg_finish_decompress(&info);
+  if (exact) return true;
 
   unsigned char* out = w.picture->rgb.data();
   const float* weight = w.tapsY.weight.data();
