@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "picture/picture_kinds.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -17,20 +18,13 @@ namespace fs = std::filesystem;
 
 constexpr int kPanelW = 384, kPanelH = 264;
 
+// A folder of its own for the picture under test.
 class PictureFolder {
  public:
-  PictureFolder() {
-    char pattern[] = "/tmp/mordavel-picture-XXXXXX";
-    if (mkdtemp(pattern)) path_ = pattern;
-  }
-  ~PictureFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  fs::path file() const { return path_ / "castle_entrance.jpg"; }
+  fs::path file() const { return dir_.path() / "castle_entrance.jpg"; }
 
  private:
-  fs::path path_;
+  mordavel::testing::TempDir dir_{"mordavel-picture"};
 };
 
 unsigned pixel(const PanelPicture& p, int x, int y) {

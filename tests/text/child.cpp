@@ -185,16 +185,6 @@ Finished runText(const std::vector<std::string>& args, const std::string& input,
   return child.finish();
 }
 
-ScratchDir::ScratchDir() {
-  char pattern[] = "/tmp/mordavel-text-XXXXXX";
-  if (mkdtemp(pattern)) path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ec;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-}
-
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace mordavel::text_testing {
 
 struct Finished {
@@ -55,12 +57,11 @@ Finished runText(const std::vector<std::string>& args, const std::string& input,
 // A scratch folder, removed with the object.
 class ScratchDir {
  public:
-  ScratchDir();
-  ~ScratchDir();
   const std::string& path() const { return path_; }
 
  private:
-  std::string path_;
+  testing::TempDir dir_{"mordavel-text"};
+  std::string path_ = dir_.path().string();
 };
 
 std::string readFile(const std::string& path);

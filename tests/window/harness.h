@@ -38,6 +38,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 extern char** environ;
 
 namespace mordavel::window_testing {
@@ -114,21 +116,7 @@ inline bool waitFor(const std::function<bool()>& condition) {
 }
 
 // A scratch folder, gone with the object.
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/mordavel-window-XXXXXX";
-    if (mkdtemp(pattern)) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using TempDir = mordavel::testing::TempDir;
 
 // One Xvfb for the test process: the server picks a free display number
 // itself and tells it through -displayfd (defined in harness.cpp).
