@@ -48,24 +48,24 @@ bool writeWholeFile(const std::string& path, const std::string& text, std::strin
   umask(mask);
   fchmod(fd, 0666 & ~mask);
 
+  // The first failure's errno, or 0 while all is well.
+  int failure = 0;
   const char* at = text.data();
   std::size_t left = text.size();
-  bool ok = true;
-  while (ok && left > 0) {
+  while (failure == 0 && left > 0) {
     const ssize_t n = write(fd, at, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      ok = false;
+      failure = n < 0 ? errno : ENOSPC;  // a write of nothing: no room left
       break;
     }
     at += n;
     left -= static_cast<std::size_t>(n);
   }
-  if (ok && fsync(fd) != 0) ok = false;
-  const int savedErrno = errno;
-  if (close(fd) != 0 && ok) ok = false;
-  if (!ok) {
-    errno = savedErrno ? savedErrno : errno;
+  if (failure == 0 && fsync(fd) != 0) failure = errno;
+  if (close(fd) != 0 && failure == 0) failure = errno;
+  if (failure != 0) {
+    errno = failure;
     failed("cannot write", path, error);
     unlink(temp.c_str());
     return false;
