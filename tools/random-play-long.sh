@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-sanitize}"
-bash tools/install-deps.sh build-essential cmake googletest libgtest-dev
+bash tools/install-deps.sh build-essential cmake libjpeg-dev googletest libgtest-dev
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DMORDAVEL_SANITIZE=ON -DMORDAVEL_TESTS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target mordavel_core_tests
 MORDAVEL_RANDOM_PLAY=long "$build/mordavel_core_tests" --gtest_filter='RandomPlay.*'
