@@ -3,7 +3,6 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
-#include <FL/Fl_Image.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Display.H>
 #include <FL/Fl_Widget.H>
@@ -13,8 +12,6 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -23,7 +20,7 @@
 #include "ui/fltk_icon.h"
 #include "ui/fltk_game_window.h"
 #include "ui/layout.h"
-#include "ui/picture_file.h"
+#include "ui/fltk_picture_panel.h"
 #include "ui/story_view.h"
 
 namespace mordavel {
@@ -99,54 +96,6 @@ class GameButton : public Fl_Button {
 };
 
 }  // namespace
-
-// Shows the room picture, which the loader has already cut and scaled to
-// the panel's size; the loader also remembers every file it has read, so a
-// restart shows the same picture without decoding it again.
-class PicturePanel : public Fl_Widget {
- public:
-  PicturePanel(int x, int y, int w, int h) : Fl_Widget(x, y, w, h), files_(w, h) {
-    box(FL_NO_BOX);
-  }
-
-  // False when the file cannot be shown; the panel then keeps what it had.
-  bool showFile(const std::string& path) {
-    const PanelPictureFiles::Outcome outcome = files_.load(path);
-    if (!outcome.refusal.empty() && !outcome.again)
-      std::fprintf(stderr, "mordavel: the picture %s is not shown: %s\n", path.c_str(),
-                   outcome.refusal.c_str());
-    if (!outcome.picture) return false;
-    if (outcome.picture != shown_) {
-      // The image only points at the pixels; shown_ keeps them.
-      image_ = std::make_unique<Fl_RGB_Image>(outcome.picture->rgb.data(), outcome.picture->width,
-                                              outcome.picture->height, 3);
-      shown_ = outcome.picture;
-      redraw();
-    }
-    return true;
-  }
-
- protected:
-  void draw() override {
-    fl_push_clip(x(), y(), w(), h());
-    fl_color(parent() ? parent()->color() : color());
-    fl_rectf(x(), y(), w(), h());
-    if (image_) {
-      const int cx = std::max(0, (image_->w() - w()) / 2);
-      const int cy = std::max(0, (image_->h() - h()) / 2);
-      const int dx = std::max(0, (w() - image_->w()) / 2);
-      const int dy = std::max(0, (h() - image_->h()) / 2);
-      image_->draw(x() + dx, y() + dy, std::min(w(), image_->w()), std::min(h(), image_->h()), cx,
-                   cy);
-    }
-    fl_pop_clip();
-  }
-
- private:
-  PanelPictureFiles files_;
-  std::shared_ptr<const PanelPicture> shown_;
-  std::unique_ptr<Fl_Image> image_;
-};
 
 FltkPlatform::FltkPlatform() : storyFont_(prepareStoryFont()) {
   Fl::set_font(FL_FREE_FONT, storyFont_.c_str());

@@ -15,11 +15,24 @@
 #include <cerrno>
 #include <cmath>
 #include <csetjmp>
+#include <cstdint>
 #include <new>
 
 namespace mordavel {
 
 namespace {
+
+// libjpeg-turbo writes a colour picture's lines as our words itself, the
+// alpha byte opaque: blue, green, red, alpha in memory is 0xAARRGGBB in a
+// little-endian word.
+#ifndef JCS_ALPHA_EXTENSIONS
+#error "the picture loader needs libjpeg-turbo's colour spaces (libjpeg62-turbo-dev)"
+#endif
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr J_COLOR_SPACE kWordColourSpace = JCS_EXT_BGRA;
+#else
+constexpr J_COLOR_SPACE kWordColourSpace = JCS_EXT_ARGB;
+#endif
 
 std::string sizeText(long w, long h) { return std::to_string(w) + "x" + std::to_string(h); }
 
@@ -230,7 +243,8 @@ struct DecodeWork {
   jpeg_decompress_struct info{};
   DecodeErrors errors{};
   bool created = false;
-  std::vector<unsigned char> line, rgbLine;
+  std::vector<std::uint32_t> line;      // one line as the decoder gives it
+  std::vector<std::uint32_t> wordLine;  // the same line made words
   std::vector<float> across;  // the rows in use, already resampled across
   Taps tapsX, tapsY;
 
@@ -239,27 +253,35 @@ struct DecodeWork {
   }
 };
 
-// One decoded line as RGB.
-const unsigned char* toRgb(DecodeWork& w, int width) {
-  const int channels = w.info.output_components;
-  if (channels == 3) return w.line.data();
-  unsigned char* rgb = w.rgbLine.data();
-  const unsigned char* in = w.line.data();
-  if (channels == 1) {
-    for (int x = 0; x < width; ++x) rgb[3 * x] = rgb[3 * x + 1] = rgb[3 * x + 2] = in[x];
-    return rgb;
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+
+std::uint32_t word(int r, int g, int b) {
+  return kOpaque | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b);
+}
+
+// One decoded line as words. Colour pictures come out of the decoder as
+// words already; greyscale and CMYK are turned into them here.
+const std::uint32_t* toWords(DecodeWork& w, int width) {
+  if (w.info.out_color_space == kWordColourSpace) return w.line.data();
+  std::uint32_t* out = w.wordLine.data();
+  const auto* in = reinterpret_cast<const unsigned char*>(w.line.data());
+  if (w.info.out_color_space == JCS_GRAYSCALE) {
+    for (int x = 0; x < width; ++x) out[x] = word(in[x], in[x], in[x]);
+    return out;
   }
   // Adobe's CMYK pictures store every ink inverted.
   const bool inverted = w.info.saw_Adobe_marker;
   for (int x = 0; x < width; ++x) {
     const unsigned char* p = in + 4 * x;
     const int k = inverted ? p[3] : 255 - p[3];
+    int rgb[3];
     for (int c = 0; c < 3; ++c) {
       const int ink = inverted ? p[c] : 255 - p[c];
-      rgb[3 * x + c] = static_cast<unsigned char>((ink * k + 127) / 255);
+      rgb[c] = (ink * k + 127) / 255;
     }
+    out[x] = word(rgb[0], rgb[1], rgb[2]);
   }
-  return rgb;
+  return out;
 }
 
 std::string whyTheDecoderStopped(const DecodeErrors& errors) {
@@ -298,7 +320,7 @@ bool runDecoder(DecodeWork& w) {
       break;
     case JCS_YCbCr:
     case JCS_RGB:
-      info.out_color_space = JCS_RGB;
+      info.out_color_space = kWordColourSpace;
       break;
     case JCS_CMYK:
     case JCS_YCCK:
@@ -325,45 +347,51 @@ bool runDecoder(DecodeWork& w) {
   makeTaps((height - spanY) / 2, spanY, height, panelH, w.tapsY);
   const int firstRow = w.tapsY.lowest, rows = w.tapsY.highest - firstRow + 1;
 
-  // A picture that decodes at exactly the panel's size (the game's own is
-  // made twice as large, which the decoder halves) needs no resampling.
+  // A picture that decodes at exactly the panel's size needs no
+  // resampling: its colour lines are decoded straight into the picture.
   const bool exact = width == panelW && height == panelH;
-  w.line.resize(std::size_t(width) * info.output_components);
-  w.rgbLine.resize(std::size_t(width) * 3);
+  w.line.resize((std::size_t(width) * info.output_components + 3) / 4);
+  w.wordLine.resize(width);
   if (!exact) w.across.assign(std::size_t(rows) * panelW * 3, 0.0f);
   // Every line is decoded, used or not: damage anywhere refuses the picture.
   while (info.output_scanline < info.output_height) {
     const int y = info.output_scanline;
-    JSAMPROW row = w.line.data();
+    std::uint32_t* target = exact ? w.picture->pixels.data() + std::size_t(y) * panelW : nullptr;
+    const bool direct = exact && info.out_color_space == kWordColourSpace;
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(direct ? target : w.line.data());
     jpeg_read_scanlines(&info, &row, 1);
-    if (y < firstRow || y >= firstRow + rows) continue;
-    const unsigned char* rgb = toRgb(w, width);
+    if (direct || y < firstRow || y >= firstRow + rows) continue;
+    const std::uint32_t* words = toWords(w, width);
     if (exact) {
-      std::memcpy(w.picture->rgb.data() + std::size_t(y) * panelW * 3, rgb,
-                  std::size_t(panelW) * 3);
+      std::copy(words, words + panelW, target);
       continue;
     }
     float* out = w.across.data() + std::size_t(y - firstRow) * panelW * 3;
     const float* weight = w.tapsX.weight.data();
     for (int x = 0; x < panelW; ++x, out += 3) {
-      const unsigned char* in = rgb + 3 * w.tapsX.start[x];
-      for (int t = 0; t < w.tapsX.count[x]; ++t, in += 3, ++weight)
-        for (int c = 0; c < 3; ++c) out[c] += *weight * in[c];
+      const std::uint32_t* in = words + w.tapsX.start[x];
+      for (int t = 0; t < w.tapsX.count[x]; ++t, ++in, ++weight)
+        for (int c = 0; c < 3; ++c) out[c] += *weight * ((*in >> (16 - 8 * c)) & 0xFF);
     }
   }
   jpeg_finish_decompress(&info);
   if (exact) return true;
 
-  unsigned char* out = w.picture->rgb.data();
+  std::uint32_t* out = w.picture->pixels.data();
   const float* weight = w.tapsY.weight.data();
   for (int y = 0; y < panelH; ++y) {
     const float* weights = weight;
-    for (int x = 0; x < panelW * 3; ++x) {
-      const float* in = w.across.data() + std::size_t(w.tapsY.start[y] - firstRow) * panelW * 3 + x;
-      float sum = 0;
-      for (int t = 0; t < w.tapsY.count[y]; ++t, in += std::size_t(panelW) * 3)
-        sum += weights[t] * *in;
-      *out++ = static_cast<unsigned char>(std::clamp(std::lround(sum), 0L, 255L));
+    const float* first = w.across.data() + std::size_t(w.tapsY.start[y] - firstRow) * panelW * 3;
+    for (int x = 0; x < panelW; ++x) {
+      int rgb[3];
+      for (int c = 0; c < 3; ++c) {
+        const float* in = first + 3 * x + c;
+        float sum = 0;
+        for (int t = 0; t < w.tapsY.count[y]; ++t, in += std::size_t(panelW) * 3)
+          sum += weights[t] * *in;
+        rgb[c] = static_cast<int>(std::clamp(std::lround(sum), 0L, 255L));
+      }
+      *out++ = word(rgb[0], rgb[1], rgb[2]);
     }
     weight += w.tapsY.count[y];
   }
@@ -383,7 +411,7 @@ std::unique_ptr<PanelPicture> decodePanelPicture(const unsigned char* bytes, std
       auto picture = std::make_unique<PanelPicture>();
       picture->width = width;
       picture->height = height;
-      picture->rgb.resize(std::size_t(width) * height * 3);
+      picture->pixels.resize(std::size_t(width) * height);
       DecodeWork work;
       work.bytes = bytes;
       work.size = size;

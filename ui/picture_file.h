@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,11 +24,13 @@ constexpr long kPictureMaxPixels = 40'000'000;
 constexpr int kPictureMaxScans = 32;
 constexpr long kPictureMaxDecoderBytes = 160L << 20;
 
-// A picture covering a panel: width * height * 3 bytes of RGB, row by row.
+// A picture covering a panel: width * height pixels, row by row, each one
+// word 0xFFRRGGBB (opaque ARGB), the form a true-colour display takes as
+// it is.
 struct PanelPicture {
   int width = 0;
   int height = 0;
-  std::vector<unsigned char> rgb;
+  std::vector<std::uint32_t> pixels;
 };
 
 // Decodes the JPEG held in `bytes` to exactly width by height: scaled

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto picture = mordavel::decodePanelPicture(data, size, kPanelW, kPanelH, &why);
   // Shown exactly at the panel's size, or refused with one line saying why.
   if (picture && (picture->width != kPanelW || picture->height != kPanelH ||
-                  picture->rgb.size() != std::size_t(kPanelW) * kPanelH * 3 || !why.empty()))
+                  picture->pixels.size() != std::size_t(kPanelW) * kPanelH || !why.empty()))
     __builtin_trap();
   if (!picture && (why.empty() || why.find('\n') != std::string::npos)) __builtin_trap();
   return 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "picture/picture_kinds.h"
@@ -28,8 +29,7 @@ class PictureFolder {
 };
 
 unsigned pixel(const PanelPicture& p, int x, int y) {
-  const unsigned char* at = p.rgb.data() + (std::size_t(y) * p.width + x) * 3;
-  return (at[0] << 16) | (at[1] << 8) | at[2];
+  return p.pixels[std::size_t(y) * p.width + x] & 0xFFFFFF;
 }
 
 // The panel is covered with the picture's centre, up to its corners; a
@@ -37,7 +37,11 @@ unsigned pixel(const PanelPicture& p, int x, int y) {
 void expectCovers(const PanelPicture& p, unsigned colour) {
   ASSERT_EQ(p.width, kPanelW);
   ASSERT_EQ(p.height, kPanelH);
-  ASSERT_EQ(p.rgb.size(), std::size_t(kPanelW) * kPanelH * 3);
+  ASSERT_EQ(p.pixels.size(), std::size_t(kPanelW) * kPanelH);
+  // Every pixel opaque: a display with an alpha channel shows them all.
+  EXPECT_EQ(std::count_if(p.pixels.begin(), p.pixels.end(),
+                          [](std::uint32_t w) { return (w >> 24) != 0xFF; }),
+            0);
   constexpr int in = 8;
   for (auto [x, y] :
        {std::pair{in, in}, std::pair{kPanelW - 1 - in, in}, std::pair{in, kPanelH - 1 - in},
@@ -115,7 +119,7 @@ TEST(PictureFile, APictureLackingOnlyItsEndMarkerGivesTheSamePixels) {
     const auto b = decodePanelPicture(reinterpret_cast<const unsigned char*>(bytes[1].data()),
                                       bytes[1].size(), kPanelW, kPanelH, &why);
     ASSERT_TRUE(a && b) << why;
-    EXPECT_EQ(a->rgb, b->rgb);
+    EXPECT_EQ(a->pixels, b->pixels);
   }
 }
 

@@ -38,12 +38,15 @@ std::string readDisplayNumber(int fd) {
 }  // namespace
 
 void XServer::SetUp() {
+  before_ = display;
+  const std::string screen = "1024x768x" + std::to_string(depth_);
   char log[] = "/tmp/mordavel-xvfb-XXXXXX";
   const int logFd = mkstemp(log);
   ASSERT_GE(logFd, 0) << strerror(errno);
   log_ = log;
   int fds[2];
   ASSERT_EQ(pipe(fds), 0) << strerror(errno);
+  const std::string writeEnd = std::to_string(fds[1]);
   pid_ = fork();
   ASSERT_GE(pid_, 0) << strerror(errno);
   if (pid_ == 0) {
@@ -51,9 +54,8 @@ void XServer::SetUp() {
     const int quiet = open("/dev/null", O_WRONLY);
     dup2(quiet, STDOUT_FILENO);
     dup2(logFd, STDERR_FILENO);
-    const std::string fd = std::to_string(fds[1]);
     // -noreset: see the top of harness.h.
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1024x768x24",
+    execlp("Xvfb", "Xvfb", "-displayfd", writeEnd.c_str(), "-noreset", "-screen", "0", screen.c_str(),
            "-nolisten", "tcp", static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -89,6 +91,8 @@ void XServer::TearDown() {
     waitpid(pid_, nullptr, 0);
   }
   if (!log_.empty()) unlink(log_.c_str());
+  display = before_;
+  if (!before_.empty()) setenv("DISPLAY", before_.c_str(), 1);
 }
 
 namespace {

@@ -119,15 +119,20 @@ inline bool waitFor(const std::function<bool()>& condition) {
 using TempDir = mordavel::testing::TempDir;
 
 // One Xvfb for the test process: the server picks a free display number
-// itself and tells it through -displayfd (defined in harness.cpp).
+// itself and tells it through -displayfd (defined in harness.cpp). A test
+// may start one more, of another colour depth, for itself: while it runs,
+// games and tools go to it; the one before is back after its TearDown.
 class XServer : public ::testing::Environment {
  public:
+  explicit XServer(int depth = 24) : depth_(depth) {}
   void SetUp() override;
   void TearDown() override;
 
   static inline std::string display;
 
  private:
+  int depth_;
+  std::string before_;  // the display in use before this one
   pid_t pid_ = -1;
   void* connection_ = nullptr;  // our own Display, held while the server runs
   std::string log_;             // what Xvfb says, shown when it fails

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "picture/picture_kinds.h"
+#include "ui/picture_file.h"
 #include "window/harness.h"
 
 using namespace mordavel::window_testing;
@@ -109,5 +110,49 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PictureFileKind,
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                            return pictureKinds()[info.param].name;
                          });
+
+// The largest difference, in any colour of any pixel, between the panel on
+// the screenshot and the picture the loader made.
+int largestDifference(const Screenshot& shot, const mordavel::PanelPicture& picture) {
+  int largest = 0;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      const unsigned got = shot.pixel(kPicture.x + x, kPicture.y + y);
+      const unsigned want = picture.pixels[std::size_t(y) * picture.width + x];
+      for (int shift : {0, 8, 16})
+        largest = std::max(largest, std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)));
+    }
+  return largest;
+}
+
+// The panel shows the loader's own pixels: untouched on a display of 24
+// bits a pixel, where they go to the server as they are, and near them on
+// one of 16 bits, where the toolkit converts them.
+TEST(PicturePanel, ShowsTheLoadersPixelsOnDeepAndShallowDisplays) {
+  mordavel::PanelPictureFiles files(kPicture.w, kPicture.h);
+  const auto loaded =
+      files.load(std::string(MORDAVEL_SOURCE_DIR) + "/data/media/img/castle_entrance.jpg");
+  ASSERT_TRUE(loaded.picture) << loaded.refusal;
+
+  XServer shallow(16);
+  for (const int depth : {24, 16}) {
+    SCOPED_TRACE("depth " + std::to_string(depth));
+    if (depth == 16) {
+      ASSERT_NO_FATAL_FAILURE(shallow.SetUp());
+    }
+    RunningGame game;
+    ASSERT_FALSE(game.window.empty()) << "no window; the game said: " << game.output();
+    ASSERT_TRUE(RunningGame::endsWith(game.story(), kPrompt)) << game.output();
+    const Screenshot shot(game.window, "panel_depth_" + std::to_string(depth));
+    ASSERT_TRUE(shot.ok()) << shot.path();
+    const int largest = largestDifference(shot, *loaded.picture);
+    // 16 bits keep 5 of red's and blue's 8, steps of 8, and the toolkit
+    // spreads what it rounds off over the neighbours: at most two steps.
+    EXPECT_LE(largest, depth == 24 ? 0 : 16) << shot.path();
+    EXPECT_EQ(game.close(), 0) << game.output();
+    EXPECT_EQ(game.output(), "");
+  }
+  shallow.TearDown();
+}
 
 }  // namespace
