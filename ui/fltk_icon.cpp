@@ -1,6 +1,6 @@
 #include "ui/fltk_icon.h"
 
-#include <FL/Fl_PNG_Image.H>
+#include <FL/Fl_Image.H>
 #include <FL/Fl_Window.H>
 
 #include <memory>
@@ -8,28 +8,26 @@
 
 namespace mordavel {
 
-// The icons of data/icons, compiled in by CMake so that a window started
-// from anywhere has them.
-struct EmbeddedPng {
-  const unsigned char* bytes;
-  int size;
+// The icons of data/icons/window, raw RGBA, compiled in by CMake so that a
+// window started from anywhere has them.
+struct EmbeddedIcon {
+  const unsigned char* rgba;
+  int side;
 };
-extern const EmbeddedPng kWindowIcons[];
+extern const EmbeddedIcon kWindowIcons[];
 extern const int kWindowIconCount;
 
 void giveDesktopIdentity(Fl_Window& window) {
   window.xclass(kWindowClass);
-  std::vector<std::unique_ptr<Fl_PNG_Image>> loaded;
+  std::vector<std::unique_ptr<Fl_RGB_Image>> images;
   std::vector<const Fl_RGB_Image*> icons;
   for (int i = 0; i < kWindowIconCount; ++i) {
-    auto png =
-        std::make_unique<Fl_PNG_Image>("mordavel.png", kWindowIcons[i].bytes, kWindowIcons[i].size);
-    if (png->fail() || png->w() <= 0) continue;
-    icons.push_back(png.get());
-    loaded.push_back(std::move(png));
+    const EmbeddedIcon& icon = kWindowIcons[i];
+    images.push_back(std::make_unique<Fl_RGB_Image>(icon.rgba, icon.side, icon.side, 4));
+    icons.push_back(images.back().get());
   }
   // FLTK keeps copies of its own.
-  if (!icons.empty()) window.icons(icons.data(), static_cast<int>(icons.size()));
+  window.icons(icons.data(), static_cast<int>(icons.size()));
 }
 
 }  // namespace mordavel

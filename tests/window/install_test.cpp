@@ -101,15 +101,33 @@ TEST_F(Installed, TheWindowHasTheClassItsLauncherNamesAndAnIcon) {
   ASSERT_FALSE(running.window.empty()) << running.output();
   const std::string classes = run("xprop -id " + running.window + " WM_CLASS");
   EXPECT_NE(classes.find("\"" + wmClass[1].str() + "\""), std::string::npos) << classes;
-  // _NET_WM_ICON: width, height, then the pixels of each size in turn.
-  std::istringstream icon(run("xprop -id " + running.window + " -notype 32c _NET_WM_ICON"));
+  // _NET_WM_ICON: width, height, then the pixels (0xAARRGGBB) of each size
+  // in turn; each is the installed PNG of its size, pixel for pixel.
+  std::string property = run("xprop -id " + running.window + " -notype 32c _NET_WM_ICON");
+  std::replace(property.begin(), property.end(), ',', ' ');
+  std::istringstream icon(property);
   std::string name, equals;
-  long width = 0, height = 0;
-  char comma;
-  icon >> name >> equals >> width >> comma >> height;
-  EXPECT_EQ(name, "_NET_WM_ICON") << icon.str();
-  EXPECT_GE(width, 16) << icon.str().substr(0, 200);
-  EXPECT_EQ(width, height);
+  icon >> name >> equals;
+  ASSERT_EQ(name, "_NET_WM_ICON") << property.substr(0, 200);
+  std::vector<long> sides;
+  for (long width = 0, height = 0; icon >> width >> height;) {
+    ASSERT_EQ(width, height);
+    sides.push_back(width);
+    const std::string n = std::to_string(width);
+    const std::string rgba =
+        run("convert '" + (prefix() / ("share/icons/hicolor/" + n + "x" + n + "/apps/mordavel.png")).string() +
+            "' -depth 8 RGBA:-");
+    ASSERT_EQ(rgba.size(), std::size_t(width * height * 4)) << "no installed icon of " << n;
+    long mismatched = 0;
+    for (long i = 0; i < width * height; ++i) {
+      unsigned long pixel = 0;
+      ASSERT_TRUE(icon >> pixel) << "the " << n << " icon is cut short";
+      const auto byte = [&](int k) { return static_cast<unsigned long>(static_cast<unsigned char>(rgba[4 * i + k])); };
+      mismatched += pixel != (byte(3) << 24 | byte(0) << 16 | byte(1) << 8 | byte(2));
+    }
+    EXPECT_EQ(mismatched, 0) << "pixels of the " << n << " icon differ from its PNG";
+  }
+  EXPECT_EQ(sides, (std::vector<long>{16, 32, 48, 64}));
   EXPECT_EQ(running.close(), 0);
 }
 
