@@ -2,6 +2,9 @@
 # Makes the game's icon, in the hicolor theme's sizes, from our own castle
 # picture: the keep and its door, cut square, corners rounded.
 #   data/icons/hicolor/<N>x<N>/apps/mordavel.png
+# and the sizes the window itself carries as raw RGBA, which the game
+# compiles in as they are (no PNG decoding when it starts):
+#   data/icons/window/mordavel-<N>.rgba
 #
 # Run from anywhere:  bash tools/make_icons.sh
 # The same picture gives byte-for-byte the same icons: no dates or times
@@ -9,7 +12,6 @@
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
-picture=data/media/img/castle_entrance.jpg
 out=data/icons/hicolor
 sizes=(16 24 32 48 64 128 256)
 
@@ -18,7 +20,10 @@ bash tools/install-deps.sh imagemagick
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# The keep with its lit window and the door, out of the 768x528 picture.
+# The keep with its lit window and the door, out of the castle picture at
+# its full size (the game's own copy is half as large).
+picture="$tmp/castle_entrance.jpg"
+bash tools/make_picture.sh --full "$picture"
 side=372
 convert "$picture" -crop ${side}x${side}+198+52 +repage \
         \( -size ${side}x${side} xc:black -fill white \
@@ -35,4 +40,9 @@ for n in "${sizes[@]}"; do
           -strip -define png:exclude-chunks=date,time "PNG32:$dir/mordavel.png"
 done
 
-echo "wrote ${#sizes[@]} icons under $out"
+mkdir -p data/icons/window
+for n in 16 32 48 64; do
+  convert "$out/${n}x${n}/apps/mordavel.png" -depth 8 "RGBA:data/icons/window/mordavel-$n.rgba"
+done
+
+echo "wrote ${#sizes[@]} icons under $out and the window's under data/icons/window"

@@ -5,12 +5,22 @@
 # behind the player lights the stone front warmly while the eastern sky over
 # the towers darkens and the moon rises. The huge wooden door stands ajar.
 #
-# Run from the repository root:  bash tools/make_picture.sh
+#   bash tools/make_picture.sh              the game's picture, 384x264
+#   bash tools/make_picture.sh --full FILE  the drawing at its full 768x528,
+#                                           for tools/make_icons.sh
 # Everything random comes from fixed seeds, so every run gives the same image.
 set -euo pipefail
 
-cd "$(dirname "$0")/.."
 out=data/media/img/castle_entrance.jpg
+shrink=(-resize 50%)
+if [ "${1-}" = --full ] && [ -n "${2-}" ]; then
+  out=$(realpath -m -- "$2")
+  shrink=()
+elif [ $# -gt 0 ]; then
+  echo "usage: bash tools/make_picture.sh [--full FILE]" >&2
+  exit 2
+fi
+cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh imagemagick
 
@@ -463,7 +473,9 @@ convert "$tmp/scene.png" "$tmp/blades.png" -compose over -composite "$tmp/scene.
 # A soft darkening towards the corners keeps the eye on the door.
 convert -size ${W}x${H} radial-gradient:white-'#5a5a6a' -resize 130%x130% \
         -gravity center -crop ${W}x${H}+0+0 +repage "$tmp/vig.png"
+# Drawn at twice the panel's size and shrunk once here: the file is exactly
+# the panel's 384 by 264, which the game decodes without scaling anything.
 convert "$tmp/scene.png" "$tmp/vig.png" -compose multiply -composite \
-        -strip -sampling-factor 4:4:4 -quality 92 "$out"
+        "${shrink[@]}" -strip -sampling-factor 4:4:4 -quality 92 "$out"
 
 echo "wrote $out ($(identify -format '%wx%h' "$out"), $(stat -c %s "$out") bytes)"
