@@ -17,6 +17,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 namespace mordavel {
 
@@ -237,14 +238,15 @@ struct DecodeWork {
   const unsigned char* bytes = nullptr;
   std::size_t size = 0;
   const JpegLayout* layout = nullptr;
-  PanelPicture* picture = nullptr;
+  PictureRows* into = nullptr;
+  int panelW = 0, panelH = 0;
   const char* refusal = nullptr;  // ours, when we stop the decoding
 
   jpeg_decompress_struct info{};
   DecodeErrors errors{};
   bool created = false;
   std::vector<std::uint32_t> line;      // one line as the decoder gives it
-  std::vector<std::uint32_t> wordLine;  // the same line made words
+  std::vector<std::uint32_t> wordLine;  // a line made words
   std::vector<float> across;  // the rows in use, already resampled across
   Taps tapsX, tapsY;
 
@@ -332,7 +334,7 @@ bool runDecoder(DecodeWork& w) {
   }
   // Let the decoder itself shrink a large picture by up to 8, as far as
   // the panel still gets at least one decoded pixel per pixel.
-  const int panelW = w.picture->width, panelH = w.picture->height;
+  const int panelW = w.panelW, panelH = w.panelH;
   const double cover =
       std::max(double(panelW) / info.image_width, double(panelH) / info.image_height);
   info.scale_num = static_cast<unsigned>(std::clamp(std::ceil(8 * cover - 1e-9), 1.0, 8.0));
@@ -348,22 +350,20 @@ bool runDecoder(DecodeWork& w) {
   const int firstRow = w.tapsY.lowest, rows = w.tapsY.highest - firstRow + 1;
 
   // A picture that decodes at exactly the panel's size needs no
-  // resampling: its colour lines are decoded straight into the picture.
+  // resampling: its lines go to the panel as they are decoded.
   const bool exact = width == panelW && height == panelH;
   w.line.resize((std::size_t(width) * info.output_components + 3) / 4);
-  w.wordLine.resize(width);
+  w.wordLine.resize(std::max(width, panelW));
   if (!exact) w.across.assign(std::size_t(rows) * panelW * 3, 0.0f);
   // Every line is decoded, used or not: damage anywhere refuses the picture.
   while (info.output_scanline < info.output_height) {
     const int y = info.output_scanline;
-    std::uint32_t* target = exact ? w.picture->pixels.data() + std::size_t(y) * panelW : nullptr;
-    const bool direct = exact && info.out_color_space == kWordColourSpace;
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(direct ? target : w.line.data());
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(w.line.data());
     jpeg_read_scanlines(&info, &row, 1);
-    if (direct || y < firstRow || y >= firstRow + rows) continue;
+    if (y < firstRow || y >= firstRow + rows) continue;
     const std::uint32_t* words = toWords(w, width);
     if (exact) {
-      std::copy(words, words + panelW, target);
+      w.into->row(y, words);
       continue;
     }
     float* out = w.across.data() + std::size_t(y - firstRow) * panelW * 3;
@@ -377,7 +377,6 @@ bool runDecoder(DecodeWork& w) {
   jpeg_finish_decompress(&info);
   if (exact) return true;
 
-  std::uint32_t* out = w.picture->pixels.data();
   const float* weight = w.tapsY.weight.data();
   for (int y = 0; y < panelH; ++y) {
     const float* weights = weight;
@@ -391,8 +390,9 @@ bool runDecoder(DecodeWork& w) {
           sum += weights[t] * *in;
         rgb[c] = static_cast<int>(std::clamp(std::lround(sum), 0L, 255L));
       }
-      *out++ = word(rgb[0], rgb[1], rgb[2]);
+      w.wordLine[x] = word(rgb[0], rgb[1], rgb[2]);
     }
+    w.into->row(y, w.wordLine.data());
     weight += w.tapsY.count[y];
   }
   return true;
@@ -400,28 +400,26 @@ bool runDecoder(DecodeWork& w) {
 
 }  // namespace
 
-std::unique_ptr<PanelPicture> decodePanelPicture(const unsigned char* bytes, std::size_t size,
-                                                 int width, int height, std::string* why) {
+bool decodePanelPicture(const unsigned char* bytes, std::size_t size, int width, int height,
+                        PictureRows& into, std::string* why) {
   std::string reason;
   try {
     JpegLayout layout;
     reason = walkJpeg(bytes, size, layout);
     if (reason.empty() && (width <= 0 || height <= 0)) reason = "the panel has no size";
     if (reason.empty()) {
-      auto picture = std::make_unique<PanelPicture>();
-      picture->width = width;
-      picture->height = height;
-      picture->pixels.resize(std::size_t(width) * height);
       DecodeWork work;
       work.bytes = bytes;
       work.size = size;
       work.layout = &layout;
-      work.picture = picture.get();
+      work.into = &into;
+      work.panelW = width;
+      work.panelH = height;
       work.info.err = jpeg_std_error(&work.errors.manager);
       work.errors.manager.error_exit = onFatal;
       work.errors.manager.emit_message = onMessage;
       work.errors.manager.output_message = quiet;
-      if (runDecoder(work)) return picture;
+      if (runDecoder(work)) return true;
       reason = work.refusal ? work.refusal : whyTheDecoderStopped(work.errors);
     }
   } catch (const std::bad_alloc&) {
@@ -432,47 +430,45 @@ std::unique_ptr<PanelPicture> decodePanelPicture(const unsigned char* bytes, std
     reason = "it could not be decoded";
   }
   if (why) *why = reason;
+  return false;
+}
+
+std::unique_ptr<PanelPicture> decodePanelPicture(const unsigned char* bytes, std::size_t size,
+                                                 int width, int height, std::string* why) {
+  try {
+    auto picture = std::make_unique<PanelPicture>(std::max(width, 0), std::max(height, 0));
+    if (decodePanelPicture(bytes, size, width, height, *picture, why)) return picture;
+  } catch (const std::bad_alloc&) {
+    if (why) *why = "there is not enough memory to decode it";
+  }
   return nullptr;
 }
 
-PanelPictureFiles::Outcome PanelPictureFiles::load(const std::string& path) {
-  try {
-    struct stat st {};
-    Identity id;
-    if (stat(path.c_str(), &st) != 0) {
-      id.error = errno;
-    } else {
-      id.device = st.st_dev;
-      id.inode = st.st_ino;
-      id.size = st.st_size;
-      id.mtimeSec = st.st_mtim.tv_sec;
-      id.mtimeNsec = st.st_mtim.tv_nsec;
-    }
-    auto found = seen_.find(path);
-    if (found != seen_.end() && found->second.first == id) {
-      Outcome outcome = found->second.second;
-      outcome.again = true;
-      return outcome;
-    }
-    Outcome outcome = loadFresh(path, id, st.st_mode);
-    seen_[path] = {id, outcome};
-    return outcome;
-  } catch (...) {
-    Outcome outcome;
-    outcome.refusal = "there is not enough memory to load it";
-    return outcome;
+PictureFileIdentity identifyPictureFile(const std::string& path) {
+  PictureFileIdentity id;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    id.error = errno;
+    return id;
   }
+  id.mode = st.st_mode;
+  id.device = st.st_dev;
+  id.inode = st.st_ino;
+  id.size = st.st_size;
+  id.mtimeSec = st.st_mtim.tv_sec;
+  id.mtimeNsec = st.st_mtim.tv_nsec;
+  return id;
 }
 
-PanelPictureFiles::Outcome PanelPictureFiles::loadFresh(const std::string& path, const Identity& id,
-                                                        mode_t mode) {
-  Outcome outcome;
-  if (id.error == ENOENT || id.error == ENOTDIR || (id.error == 0 && S_ISDIR(mode))) return outcome;
+PictureFileBytes readPictureFile(const std::string& path, const PictureFileIdentity& id) {
+  PictureFileBytes outcome;
+  if (id.error == ENOENT || id.error == ENOTDIR || (id.error == 0 && S_ISDIR(id.mode)))
+    return outcome;
   if (id.error != 0) {
     outcome.refusal = std::string("it cannot be read: ") + std::strerror(id.error);
     return outcome;
   }
-  if (!S_ISREG(mode)) {
+  if (!S_ISREG(id.mode)) {
     outcome.refusal = "it is not a regular file";
     return outcome;
   }
@@ -520,11 +516,8 @@ PanelPictureFiles::Outcome PanelPictureFiles::loadFresh(const std::string& path,
     outcome.refusal = failure;
     return outcome;
   }
-  std::string why;
-  std::shared_ptr<const PanelPicture> picture =
-      decodePanelPicture(bytes.data(), bytes.size(), width_, height_, &why);
-  outcome.picture = picture;
-  if (!picture) outcome.refusal = why;
+  outcome.read = true;
+  outcome.bytes = std::move(bytes);
   return outcome;
 }
 
