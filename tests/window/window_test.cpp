@@ -204,6 +204,8 @@ TEST(GameWindow, LeavingTheCastleEndsTheGameAndRestartBeginsANewOne) {
   const Screenshot again(game.window, "restarted");
   ASSERT_TRUE(again.ok());
   EXPECT_TRUE(again.plain(kRestart)) << again.path();
+  // The restarted game shows the same picture.
+  EXPECT_TRUE(again.same(start, kPicture)) << again.path() << " vs " << start.path();
   for (const Rect& back : {kConsume, kStats, kInventory, actionRow(0), actionRow(2)})
     EXPECT_TRUE(again.buttonAt(back)) << again.path();
 
