@@ -43,7 +43,7 @@ bool displayTakesWords() {
 class ShownPicture final : public PictureRows {
  public:
   ShownPicture(int width, int height) : width_(width), height_(height) {
-    if (displayTakesWords()) {
+    if (width > 0 && height > 0 && displayTakesWords()) {
       pixmap_ = XCreatePixmap(fl_display, RootWindow(fl_display, fl_screen), width, height,
                               fl_visual->depth);
       gc_ = XCreateGC(fl_display, pixmap_, 0, nullptr);
