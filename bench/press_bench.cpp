@@ -15,7 +15,7 @@
 #include "app/chance.h"
 #include "app/game.h"
 #include "bench/press_timing.h"
-#include "ui/fltk_window.h"
+#include "ui/fltk/fltk_platform.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/data_files.h"
+#include "system/data_files.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "app/desktop_opener.h"
+#include "system/desktop_opener.h"
 
 #include <fcntl.h>
 #include <spawn.h>

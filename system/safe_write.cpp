@@ -1,4 +1,4 @@
-#include "app/safe_write.h"
+#include "system/safe_write.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

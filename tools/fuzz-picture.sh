@@ -24,12 +24,12 @@ bash tools/install-deps.sh clang-14 libclang-rt-14-dev libjpeg-dev
 
 mkdir -p "$build/corpus" "$build/findings"
 common=(-std=c++17 -O1 -g -I. -Itests)
-clang++-14 "${common[@]}" tests/picture/picture_kinds.cpp tests/fuzz/make_seeds.cpp -ljpeg \
+clang++-14 "${common[@]}" tests/picture/picture_kinds.cpp tests/picture/make_seeds.cpp -ljpeg \
   -o "$build/make_seeds"
 rm -rf "$build/seeds"
 "$build/make_seeds" "$build/seeds"
 clang++-14 "${common[@]}" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  ui/picture_file.cpp tests/fuzz/picture_fuzzer.cpp -ljpeg -o "$build/picture_fuzzer"
+  picture/picture_file.cpp tests/picture/picture_fuzzer.cpp -ljpeg -o "$build/picture_fuzzer"
 
 # One worker (the machine is shared); a finding is saved and the run goes on.
 "$build/picture_fuzzer" "$build/corpus" "$build/seeds" \

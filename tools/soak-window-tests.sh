@@ -5,13 +5,13 @@
 #
 #   bash tools/soak-window-tests.sh [RUNS] [BUILD_DIR] [CTEST_REGEX]
 #
-# defaults: 50 runs, build/, '^window/'. Build the folder first
+# defaults: 50 runs, build/, '^fltk/'. Build the folder first
 # (tools/test.sh does).
 set -uo pipefail
 runs="${1:-50}"
 build="${2:-build}"
-pattern="${3:-^window/}"
-[ -x "$build/mordavel_window_tests" ] || { echo "no window tests in $build: build first" >&2; exit 2; }
+pattern="${3:-^fltk/}"
+[ -x "$build/mordavel_fltk_tests" ] || { echo "no window tests in $build: build first" >&2; exit 2; }
 
 # Servers of our own: each picks its number through -displayfd and is
 # killed by its process id after a short, random life.

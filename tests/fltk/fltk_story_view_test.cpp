@@ -4,7 +4,7 @@
 // story, scrolled back, after a zoom and after a resize, and select all and
 // copy must give the story's text.
 // The harness comes first: Xlib's macros would break GoogleTest's headers.
-#include "window/harness.h"
+#include "fltk/harness.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
@@ -16,7 +16,7 @@
 #include <future>
 #include <memory>
 
-#include "ui/story_view.h"
+#include "ui/fltk/fltk_story_view.h"
 
 using namespace mordavel;
 using namespace mordavel::window_testing;

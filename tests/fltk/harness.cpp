@@ -1,7 +1,7 @@
 // The parts of the window tests' harness that are built once: the X server
 // for the whole test process, and the close request (kept apart from the
 // rest because of Xlib's macros).
-#include "window/harness.h"
+#include "fltk/harness.h"
 
 #include <X11/Xlib.h>
 #include <poll.h>

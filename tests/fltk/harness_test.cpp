@@ -3,7 +3,7 @@
 // nothing waits out the patience for a window that cannot come.
 #include <gtest/gtest-spi.h>
 
-#include "window/harness.h"
+#include "fltk/harness.h"
 
 namespace mordavel::window_testing {
 namespace {

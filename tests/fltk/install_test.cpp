@@ -1,7 +1,7 @@
 // The installed game: `cmake --install` of this build into a scratch prefix,
 // then the installed binary started from an unrelated empty folder.
-#include "window/harness.h"
-#include "window/notice.h"
+#include "fltk/harness.h"
+#include "fltk/notice.h"
 
 using namespace mordavel::window_testing;
 

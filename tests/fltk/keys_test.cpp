@@ -1,7 +1,7 @@
 // Playing by keyboard and reading in comfort, in the real window: number
 // keys, arrows, Tab, Enter and Space, the focus after a rebuild, the story's
 // zoom, a window that grows, and the transcript saved with Ctrl+S.
-#include "window/harness.h"
+#include "fltk/harness.h"
 
 using namespace mordavel::window_testing;
 

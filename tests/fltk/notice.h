@@ -2,7 +2,7 @@
 // title and read back through the clipboard like the story.
 #pragma once
 
-#include "window/harness.h"
+#include "fltk/harness.h"
 
 namespace mordavel::window_testing {
 

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include "picture/picture_kinds.h"
-#include "ui/picture_file.h"
-#include "window/harness.h"
+#include "picture/picture_file.h"
+#include "fltk/harness.h"
 
 using namespace mordavel::window_testing;
 using mordavel::picture_kinds::Kind;

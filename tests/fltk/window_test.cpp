@@ -1,8 +1,8 @@
 // The real game in a real window: the built binary runs under its own Xvfb,
 // xdotool presses its buttons, the story area is read back through the
 // clipboard and screenshots show what is on screen.
-#include "window/harness.h"
-#include "window/notice.h"
+#include "fltk/harness.h"
+#include "fltk/notice.h"
 
 using namespace mordavel::window_testing;
 

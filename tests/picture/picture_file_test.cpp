@@ -1,6 +1,6 @@
 // The picture loader on its own, on every kind of file a player's copy may
 // hold where the room picture belongs.
-#include "ui/picture_file.h"
+#include "picture/picture_file.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/picture_file.h"
+#include "picture/picture_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   constexpr int kPanelW = 384, kPanelH = 264;

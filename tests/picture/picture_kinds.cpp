@@ -13,7 +13,7 @@
 #include <fstream>
 #include <random>
 
-#include "ui/picture_file.h"
+#include "picture/picture_file.h"
 
 namespace mordavel::picture_kinds {
 

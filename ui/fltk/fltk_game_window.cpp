@@ -1,4 +1,4 @@
-#include "ui/fltk_game_window.h"
+#include "ui/fltk/fltk_game_window.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "ui/fltk_transcript.h"
+#include "ui/fltk/fltk_transcript.h"
 #include "ui/layout.h"
 
 namespace mordavel {

@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "ui/fltk_notice.h"
+#include "ui/fltk/fltk_notice.h"
 #include "ui/platform.h"
 
 class Fl_Button;

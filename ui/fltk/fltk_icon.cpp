@@ -1,4 +1,4 @@
-#include "ui/fltk_icon.h"
+#include "ui/fltk/fltk_icon.h"
 
 #include <FL/Fl_Image.H>
 #include <FL/Fl_Window.H>

@@ -3,7 +3,7 @@
 
 #include "app/chance.h"
 #include "app/game.h"
-#include "ui/fltk_window.h"
+#include "ui/fltk/fltk_platform.h"
 
 int main() {
   mordavel::FltkPlatform platform;

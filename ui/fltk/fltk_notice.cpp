@@ -1,4 +1,4 @@
-#include "ui/fltk_notice.h"
+#include "ui/fltk/fltk_notice.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>

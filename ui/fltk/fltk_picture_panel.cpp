@@ -1,4 +1,4 @@
-#include "ui/fltk_picture_panel.h"
+#include "ui/fltk/fltk_picture_panel.h"
 
 #include <FL/Fl_Image.H>
 #include <FL/fl_draw.H>

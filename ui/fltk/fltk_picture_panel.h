@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/picture_file.h"
+#include "picture/picture_file.h"
 
 namespace mordavel {
 

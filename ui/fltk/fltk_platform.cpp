@@ -1,4 +1,4 @@
-#include "ui/fltk_window.h"
+#include "ui/fltk/fltk_platform.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -16,12 +16,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/data_files.h"
-#include "ui/fltk_icon.h"
-#include "ui/fltk_game_window.h"
+#include "system/data_files.h"
+#include "ui/fltk/fltk_icon.h"
+#include "ui/fltk/fltk_game_window.h"
 #include "ui/layout.h"
-#include "ui/fltk_picture_panel.h"
-#include "ui/story_view.h"
+#include "ui/fltk/fltk_picture_panel.h"
+#include "ui/fltk/fltk_story_view.h"
 
 namespace mordavel {
 

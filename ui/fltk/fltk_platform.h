@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "app/desktop_opener.h"
-#include "ui/fltk_notice.h"
+#include "system/desktop_opener.h"
+#include "ui/fltk/fltk_notice.h"
 #include "ui/platform.h"
 
 class Fl_Button;

@@ -1,4 +1,4 @@
-#include "ui/story_view.h"
+#include "ui/fltk/fltk_story_view.h"
 
 #include <FL/Fl_Scrollbar.H>
 #include <FL/Fl_Text_Buffer.H>

@@ -1,4 +1,4 @@
-#include "ui/fltk_transcript.h"
+#include "ui/fltk/fltk_transcript.h"
 
 #include <FL/Fl_Native_File_Chooser.H>
 #include <pwd.h>
@@ -7,7 +7,7 @@
 
 #include <ctime>
 
-#include "app/safe_write.h"
+#include "system/safe_write.h"
 
 namespace mordavel {
 

@@ -1,8 +1,8 @@
 // mordavel-text: the game in a terminal, for screen readers and scripts.
 #include <iostream>
 
-#include "app/text_options.h"
-#include "ui/text_platform.h"
+#include "ui/text/text_options.h"
+#include "ui/text/text_platform.h"
 
 int main(int argc, char** argv) {
   mordavel::TextOptions options;

@@ -1,4 +1,4 @@
-#include "app/text_options.h"
+#include "ui/text/text_options.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "ui/text_platform.h"
+#include "ui/text/text_platform.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -14,10 +14,10 @@
 #include <optional>
 #include <system_error>
 
-#include "app/data_files.h"
+#include "system/data_files.h"
 #include "app/game.h"
-#include "app/safe_write.h"
-#include "app/text_options.h"
+#include "system/safe_write.h"
+#include "ui/text/text_options.h"
 
 namespace mordavel {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/chance.h"
-#include "app/desktop_opener.h"
+#include "system/desktop_opener.h"
 #include "ui/platform.h"
 
 namespace mordavel {
