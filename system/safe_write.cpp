@@ -25,7 +25,8 @@ bool failed(const std::string& what, const std::string& path, std::string& error
 
 }  // namespace
 
-bool writeWholeFile(const std::string& path, const std::string& text, std::string& error) {
+bool writeWholeFile(const std::string& path, const std::string& text, std::string& error,
+                    FileRights rights) {
   if (path.empty()) {
     error = "no file name given";
     return false;
@@ -39,14 +40,17 @@ bool writeWholeFile(const std::string& path, const std::string& text, std::strin
   std::string pattern = folderOf(path) + "/.mordavel-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  const int fd = mkstemp(name.data());
+  // Close-on-exec: an opener started meanwhile must not hold it.
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return failed("cannot write in the folder of", path, error);
   const std::string temp(name.data());
 
   // mkstemp makes the file private; a saved file gets the usual rights.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
+  if (rights == FileRights::Usual) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+  }
 
   // The first failure's errno, or 0 while all is well.
   int failure = 0;
@@ -74,6 +78,12 @@ bool writeWholeFile(const std::string& path, const std::string& text, std::strin
     failed("cannot save", path, error);
     unlink(temp.c_str());
     return false;
+  }
+  // The new name lasts through a power cut only once the folder is on disk.
+  const int folder = open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    fsync(folder);
+    close(folder);
   }
   return true;
 }

@@ -7,8 +7,12 @@
 
 namespace mordavel {
 
+enum class FileRights { Usual, OwnerOnly };
+
 // Writes text to path. On failure returns false, leaves whatever stood at
-// path untouched, removes the temporary file and says why in error.
-bool writeWholeFile(const std::string& path, const std::string& text, std::string& error);
+// path untouched, removes the temporary file and says why in error. A file
+// the game keeps for the player is readable by its owner only.
+bool writeWholeFile(const std::string& path, const std::string& text, std::string& error,
+                    FileRights rights = FileRights::Usual);
 
 }  // namespace mordavel

@@ -1,0 +1,36 @@
+// Reading a file the game kept, without trusting it: it may have been
+// truncated, flipped, replaced by a folder, a FIFO, a device, a link or a
+// huge sparse file. Nothing here follows a link, blocks on a FIFO or reads
+// more than it was asked to bound itself to. And moving a bad file aside
+// under a name that says so, never deleting it.
+#pragma once
+
+#include <cstddef>
+#include <ctime>
+#include <string>
+
+namespace mordavel {
+
+struct KeptRead {
+  enum class Outcome { Read, Missing, Refused };
+  Outcome outcome = Outcome::Missing;
+  std::string bytes;
+  std::string why;          // for Refused: one short phrase ("it is a folder")
+  std::time_t modified = 0;  // the file's time of last change
+};
+
+// Reads the whole file at path when it is a regular file of at most
+// maxBytes. With prefix set, reads only the first prefix bytes instead,
+// and refuses a file shorter than that.
+KeptRead readKeptFile(const std::string& path, std::size_t maxBytes);
+KeptRead readKeptPrefix(const std::string& path, std::size_t prefix);
+
+// The local time as 20250312-142501, for the names of files moved aside.
+std::string fileTimestamp(std::time_t when);
+
+// Renames path (whatever it is: file, folder, link, FIFO) to
+// path.broken-TIMESTAMP, or with -2, -3 ... added when that is taken.
+// Returns the new name, or empty with the reason in error.
+std::string moveAside(const std::string& path, std::string& error);
+
+}  // namespace mordavel

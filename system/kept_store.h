@@ -1,0 +1,106 @@
+// The kept game on disk: one game per player, in the state folder.
+//
+//   lock          held (flock) for the whole run by the copy that keeps the game
+//   game/state    the snapshot of the game, replaced whole at every keep
+//   game/story    the story, only ever appended to; the snapshot says how
+//                 long it is and what its checksum is, so a torn or extra
+//                 tail is found and dropped
+//   backup/       the game that a new game replaced
+//   game.broken-TIMESTAMP/   a kept game that could not be read
+//
+// The story is made safe before the snapshot that counts it: a crash at any
+// moment leaves the previous snapshot or the new one, each with its story.
+// The store knows nothing of the game: snapshots are opaque bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mordavel {
+
+// What a snapshot says of the story that belongs to it.
+struct StoryMark {
+  std::uint64_t length = 0;
+  std::uint32_t checksum = 0;
+};
+
+class KeptStore {
+ public:
+  // The largest files the store will read back.
+  static constexpr std::size_t kMaxSnapshot = 1 << 20;
+  static constexpr std::uint64_t kMaxStory = std::uint64_t{128} << 20;
+
+  enum class Access {
+    Keeping,    // the lock is ours: this copy reads and keeps the game
+    Elsewhere,  // another copy holds the lock: nothing is read or written
+    Unusable,   // the folder cannot be made, written or locked
+  };
+
+  // Makes folder when needed and takes its lock, for as long as the store
+  // lives.
+  explicit KeptStore(std::string folder);
+  ~KeptStore();
+  KeptStore(const KeptStore&) = delete;
+  KeptStore& operator=(const KeptStore&) = delete;
+
+  Access access() const { return access_; }
+  // Why the store is Unusable (or what last went wrong), in one phrase.
+  const std::string& problem() const { return problem_; }
+  const std::string& folder() const { return folder_; }
+
+  // Reading the kept game, once, at the start.
+  struct Loaded {
+    enum class Found { Nothing, Game, Broken };
+    Found found = Found::Nothing;
+    std::string snapshot, story;
+    std::time_t keptAt = 0;  // when the snapshot was written
+    std::string why;         // Broken: what was wrong
+    std::string movedTo;     // Broken: where the game now lies
+  };
+  // Reads the snapshot and the story it names. mark reads a snapshot's
+  // story mark, or refuses the snapshot with the reason in why; checksum is
+  // the story checksum the marks use. A kept game that is refused is moved
+  // aside whole. After Found::Game the next keep appends to the story.
+  using MarkReader = std::function<std::optional<StoryMark>(std::string_view snapshot,
+                                                            std::string& why)>;
+  using Checksum = std::function<std::uint32_t(std::string_view story)>;
+  Loaded load(const MarkReader& mark, const Checksum& checksum);
+  // Moves the game read by load aside after all, when the game itself
+  // refuses its snapshot. Returns where it went (empty when it could not).
+  std::string moveAside(std::string& error);
+
+  // Writing; each returns false with the reason in error and leaves what
+  // was kept before as it was.
+  //
+  // Keeps snapshot, whose story is the story kept so far followed by
+  // storyAppend; with fresh, whose story is storyAppend alone.
+  bool keep(std::string_view snapshot, std::string_view storyAppend, bool fresh,
+            std::string& error);
+  // The game ended: nothing is kept any more (the story stays until the
+  // next game's story replaces it, or follows on after a restart).
+  bool forget(std::string& error);
+  // A new game instead of the kept one: the kept game becomes the backup
+  // (replacing an older one). The next keep must be fresh.
+  bool setAside(std::string& error);
+
+ private:
+  std::string path(const char* name) const { return folder_ + "/" + name; }
+  bool openStory(bool fresh, std::string& error);
+  void closeStory();
+  void clearLeftovers();
+
+  std::string folder_;
+  Access access_ = Access::Unusable;
+  std::string problem_;
+  int lockFd_ = -1;
+  int storyFd_ = -1;
+  std::uint64_t storyKept_ = 0;  // bytes of the story known to be whole on disk
+  bool storyAdopted_ = false;    // the story file holds the kept story so far
+};
+
+}  // namespace mordavel

@@ -1,0 +1,323 @@
+// The kept game's files: written whole, read back without trust, one copy
+// at a time, bad ones moved aside. The snapshots here are opaque strings
+// that carry their own story mark ("length checksum|...").
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "support/temp_dir.h"
+#include "system/kept_store.h"
+
+namespace mordavel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::uint32_t fnv(std::string_view text) {
+  std::uint32_t h = 2166136261u;
+  for (unsigned char c : text) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+// A snapshot that names its story the way the game's do.
+std::string snapshotFor(const std::string& story, const std::string& state) {
+  return std::to_string(story.size()) + " " + std::to_string(fnv(story)) + "|" + state;
+}
+
+std::optional<StoryMark> readMark(std::string_view snapshot, std::string& why) {
+  StoryMark mark;
+  const char* at = snapshot.data();
+  const char* end = at + snapshot.size();
+  auto r = std::from_chars(at, end, mark.length);
+  if (r.ec == std::errc() && r.ptr < end && *r.ptr == ' ')
+    r = std::from_chars(r.ptr + 1, end, mark.checksum);
+  if (r.ec != std::errc() || r.ptr >= end || *r.ptr != '|') {
+    why = "it is not a kept game";
+    return std::nullopt;
+  }
+  return mark;
+}
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeAll(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+class KeptStoreTest : public ::testing::Test {
+ protected:
+  KeptStore::Loaded load(KeptStore& store) { return store.load(readMark, fnv); }
+
+  // Keeps a game whose story grew by each of parts in turn.
+  void keepGame(KeptStore& store, const std::vector<std::string>& parts,
+                const std::string& state = "state") {
+    std::string story, error;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      story += parts[i];
+      ASSERT_TRUE(store.keep(snapshotFor(story, state), parts[i], i == 0, error)) << error;
+    }
+  }
+
+  testing::TempDir home_{"mordavel-store"};
+  const fs::path folder_ = home_.path() / "state" / "mordavel";
+  const fs::path game_ = folder_ / "game";
+};
+
+TEST_F(KeptStoreTest, AGameKeptPressByPressComesBackWholeInAFolderOnlyItsOwnerCanRead) {
+  {
+    KeptStore store(folder_.string());
+    ASSERT_EQ(store.access(), KeptStore::Access::Keeping) << store.problem();
+    keepGame(store, {"Mordavel, v1.0\n", "Go East\n", "Take Sword\n"}, "third");
+  }
+  KeptStore again(folder_.string());
+  const KeptStore::Loaded loaded = load(again);
+  ASSERT_EQ(loaded.found, KeptStore::Loaded::Found::Game) << loaded.why;
+  EXPECT_EQ(loaded.story, "Mordavel, v1.0\nGo East\nTake Sword\n");
+  EXPECT_EQ(loaded.snapshot, snapshotFor(loaded.story, "third"));
+  EXPECT_LE(std::abs(std::time(nullptr) - loaded.keptAt), 60);
+  for (const fs::path& p : {folder_, game_}) {
+    EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, fs::perms::owner_all) << p;
+  }
+  for (const fs::path& p : {game_ / "state", game_ / "story"}) {
+    EXPECT_EQ(fs::status(p).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write)
+        << p;
+  }
+}
+
+TEST_F(KeptStoreTest, ATornOrExtraTailOfTheStoryIsDroppedAndTheGameGoesOnFromItsEnd) {
+  {
+    KeptStore store(folder_.string());
+    keepGame(store, {"one\n", "two\n"});
+  }
+  std::ofstream(game_ / "story", std::ios::binary | std::ios::app) << "thr";  // a torn append
+  std::string error;
+  {
+    KeptStore store(folder_.string());
+    const KeptStore::Loaded loaded = load(store);
+    ASSERT_EQ(loaded.found, KeptStore::Loaded::Found::Game) << loaded.why;
+    EXPECT_EQ(loaded.story, "one\ntwo\n");
+    ASSERT_TRUE(store.keep(snapshotFor("one\ntwo\nthree\n", "s"), "three\n", false, error))
+        << error;
+  }
+  EXPECT_EQ(readAll(game_ / "story"), "one\ntwo\nthree\n");
+  KeptStore store(folder_.string());
+  EXPECT_EQ(load(store).story, "one\ntwo\nthree\n");
+}
+
+TEST_F(KeptStoreTest, ASecondCopyNeitherReadsNorWritesWhileTheFirstHoldsTheGame) {
+  KeptStore first(folder_.string());
+  keepGame(first, {"first's story\n"});
+  {
+    KeptStore second(folder_.string());
+    EXPECT_EQ(second.access(), KeptStore::Access::Elsewhere);
+    EXPECT_EQ(load(second).found, KeptStore::Loaded::Found::Nothing);
+    std::string error;
+    EXPECT_FALSE(second.keep(snapshotFor("x", "s"), "x", true, error));
+    EXPECT_TRUE(second.setAside(error));
+    EXPECT_TRUE(second.forget(error));
+  }
+  EXPECT_EQ(readAll(game_ / "story"), "first's story\n");
+  EXPECT_EQ(readAll(game_ / "state"), snapshotFor("first's story\n", "state"));
+}
+
+TEST_F(KeptStoreTest, ALockHeldByAProcessThatDiedIsTakenOver) {
+  const pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    KeptStore store(folder_.string());
+    raise(SIGSTOP);
+    _exit(store.access() == KeptStore::Access::Keeping ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(holder, &status, WUNTRACED), holder);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_EQ(KeptStore(folder_.string()).access(), KeptStore::Access::Elsewhere);
+  kill(holder, SIGKILL);
+  waitpid(holder, &status, 0);
+  EXPECT_EQ(KeptStore(folder_.string()).access(), KeptStore::Access::Keeping);
+}
+
+TEST_F(KeptStoreTest, AFinishedGameIsNoLongerKeptButARestartedOneFollowsOnItsStory) {
+  KeptStore store(folder_.string());
+  keepGame(store, {"game one\n", "GAME OVER\n"});
+  std::string error;
+  ASSERT_TRUE(store.forget(error)) << error;
+  {
+    KeptStore reader(folder_.string() + "-copy");  // nothing kept elsewhere either
+    EXPECT_EQ(load(reader).found, KeptStore::Loaded::Found::Nothing);
+  }
+  const std::string whole = "game one\nGAME OVER\nRestart Game\n";
+  ASSERT_TRUE(store.keep(snapshotFor(whole, "restarted"), "Restart Game\n", false, error)) << error;
+  EXPECT_EQ(readAll(game_ / "story"), whole);
+  EXPECT_EQ(readAll(game_ / "state"), snapshotFor(whole, "restarted"));
+}
+
+TEST_F(KeptStoreTest, ANewGameKeepsTheOneItReplacesAsTheOneBackup) {
+  KeptStore store(folder_.string());
+  std::string error;
+  keepGame(store, {"oldest\n"});
+  ASSERT_TRUE(store.setAside(error)) << error;
+  keepGame(store, {"older\n"});
+  ASSERT_TRUE(store.setAside(error)) << error;
+  keepGame(store, {"new\n"});
+  EXPECT_EQ(readAll(folder_ / "backup" / "story"), "older\n");
+  EXPECT_EQ(readAll(folder_ / "backup" / "state"), snapshotFor("older\n", "state"));
+  EXPECT_EQ(readAll(game_ / "story"), "new\n");
+  EXPECT_FALSE(fs::exists(folder_ / "backup.old"));
+  // A finished game is no game to back up.
+  ASSERT_TRUE(store.forget(error)) << error;
+  ASSERT_TRUE(store.setAside(error)) << error;
+  EXPECT_EQ(readAll(folder_ / "backup" / "story"), "older\n");
+}
+
+TEST_F(KeptStoreTest, AFailedKeepLeavesThePreviousGameAndTheNextKeepWritesWhatWasMissed) {
+  KeptStore store(folder_.string());
+  keepGame(store, {"start\n"});
+  std::string error;
+  // The file size limit stops the story's append half way.
+  struct rlimit before {};
+  getrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = before;
+  small.rlim_cur = 10;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const bool kept = store.keep(snapshotFor("start\nlonger text\n", "s"), "longer text\n", false, error);
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_FALSE(kept);
+  EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+  EXPECT_EQ(readAll(game_ / "story"), "start\n");
+  EXPECT_EQ(readAll(game_ / "state"), snapshotFor("start\n", "state"));
+
+  const std::string whole = "start\nlonger text\nmore\n";
+  ASSERT_TRUE(store.keep(snapshotFor(whole, "s"), "longer text\nmore\n", false, error)) << error;
+  EXPECT_EQ(readAll(game_ / "story"), whole);
+  EXPECT_EQ(readAll(game_ / "state"), snapshotFor(whole, "s"));
+}
+
+TEST_F(KeptStoreTest, AFolderThatCannotBeMadeLeavesTheStoreUnusableAndSaysWhy) {
+  writeAll(home_.path() / "state", "a file where the folder should be");
+  KeptStore store(folder_.string());
+  EXPECT_EQ(store.access(), KeptStore::Access::Unusable);
+  EXPECT_NE(store.problem().find("cannot make"), std::string::npos) << store.problem();
+  std::string error;
+  EXPECT_FALSE(store.keep(snapshotFor("x", "s"), "x", true, error));
+  EXPECT_EQ(error, store.problem());
+}
+
+TEST_F(KeptStoreTest, ALockThatIsNotAPlainFileIsMovedAsideAndMadeAgain) {
+  fs::create_directories(folder_ / "lock");
+  KeptStore store(folder_.string());
+  EXPECT_EQ(store.access(), KeptStore::Access::Keeping) << store.problem();
+  int aside = 0;
+  for (const auto& entry : fs::directory_iterator(folder_))
+    aside += entry.path().filename().string().rfind("lock.broken-", 0) == 0;
+  EXPECT_EQ(aside, 1);
+}
+
+// Each row spoils a kept game of story "one\ntwo\n" in its own way.
+struct BadGame {
+  const char* name;
+  const char* why;  // the start of what load says
+  std::function<void(const fs::path& game)> spoil;
+};
+
+const BadGame kBadGames[] = {
+    {"SnapshotNotAGame", "it is not a kept game",
+     [](const fs::path& g) { writeAll(g / "state", "garbage"); }},
+    {"EmptySnapshot", "it is not a kept game", [](const fs::path& g) { writeAll(g / "state", ""); }},
+    {"SnapshotIsAFolder", "it is a folder",
+     [](const fs::path& g) {
+       fs::remove(g / "state");
+       fs::create_directory(g / "state");
+     }},
+    {"SnapshotIsAFifo", "it is not a plain file",
+     [](const fs::path& g) {
+       fs::remove(g / "state");
+       mkfifo((g / "state").c_str(), 0600);
+     }},
+    {"SnapshotLinksToDevZero", "it is a link",
+     [](const fs::path& g) {
+       fs::remove(g / "state");
+       fs::create_symlink("/dev/zero", g / "state");
+     }},
+    {"SnapshotIsALinkLoop", "it is a link",
+     [](const fs::path& g) {
+       fs::remove(g / "state");
+       fs::create_symlink(g / "loop", g / "state");
+       fs::create_symlink(g / "state", g / "loop");
+     }},
+    {"SnapshotIs8GBSparse", "it is too large",
+     [](const fs::path& g) { fs::resize_file(g / "state", std::uintmax_t{8} << 30); }},
+    {"StoryMissing", "its story is missing", [](const fs::path& g) { fs::remove(g / "story"); }},
+    {"StoryCutShort", "its story: it is shorter than it should be",
+     [](const fs::path& g) { fs::resize_file(g / "story", 5); }},
+    {"StoryOfAnotherGame", "its story does not belong to it",
+     [](const fs::path& g) { writeAll(g / "story", "one\nTWO\n"); }},
+    {"StoryIsAFifo", "its story: it is not a plain file",
+     [](const fs::path& g) {
+       fs::remove(g / "story");
+       mkfifo((g / "story").c_str(), 0600);
+     }},
+    {"StoryLongerThanAnyGame", "its story is too long",
+     [](const fs::path& g) {
+       writeAll(g / "state", std::to_string(KeptStore::kMaxStory + 1) + " 0|s");
+     }},
+    {"GameIsAFile", "it is not a folder",
+     [](const fs::path& g) {
+       fs::remove_all(g);
+       writeAll(g, "not a folder");
+     }},
+    {"GameLinksElsewhere", "it is not a folder",
+     [](const fs::path& g) {
+       fs::rename(g, g.string() + "-real");
+       fs::create_directory_symlink(g.string() + "-real", g);
+     }},
+};
+
+class BadKeptGame : public KeptStoreTest, public ::testing::WithParamInterface<BadGame> {};
+
+TEST_P(BadKeptGame, IsMovedAsideWholeAndTheNextGameStartsAfresh) {
+  {
+    KeptStore store(folder_.string());
+    keepGame(store, {"one\n", "two\n"});
+  }
+  GetParam().spoil(game_);
+  KeptStore store(folder_.string());
+  const KeptStore::Loaded loaded = load(store);
+  EXPECT_EQ(loaded.found, KeptStore::Loaded::Found::Broken);
+  EXPECT_EQ(loaded.why.rfind(GetParam().why, 0), 0u) << loaded.why;
+  EXPECT_TRUE(loaded.story.empty());
+  const std::string name = fs::path(loaded.movedTo).filename().string();
+  EXPECT_EQ(name.rfind("game.broken-", 0), 0u) << loaded.movedTo;
+  EXPECT_EQ(fs::path(loaded.movedTo).parent_path(), folder_);
+  EXPECT_TRUE(fs::exists(fs::symlink_status(loaded.movedTo)));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(game_)));
+
+  std::string error;
+  ASSERT_TRUE(store.keep(snapshotFor("new\n", "s"), "new\n", true, error)) << error;
+  EXPECT_EQ(readAll(game_ / "story"), "new\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(KeptStoreTest, BadKeptGame, ::testing::ValuesIn(kBadGames),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace mordavel
