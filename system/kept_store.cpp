@@ -142,7 +142,7 @@ KeptStore::Loaded KeptStore::load(const MarkReader& mark, const Checksum& checks
   if (story.outcome == KeptRead::Outcome::Missing && length > 0)
     return broken("its story is missing");
   if (story.outcome == KeptRead::Outcome::Refused) return broken("its story: " + story.why);
-  if (checksum(story.bytes) != storyMark->checksum)
+  if (checksum(story.bytes) != storyMark->crc)
     return broken("its story does not belong to it");
 
   out.found = Loaded::Found::Game;

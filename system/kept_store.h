@@ -21,18 +21,14 @@
 #include <string>
 #include <string_view>
 
-namespace mordavel {
+#include "keep/kept_game.h"
 
-// What a snapshot says of the story that belongs to it.
-struct StoryMark {
-  std::uint64_t length = 0;
-  std::uint32_t checksum = 0;
-};
+namespace mordavel {
 
 class KeptStore {
  public:
   // The largest files the store will read back.
-  static constexpr std::size_t kMaxSnapshot = 1 << 20;
+  static constexpr std::size_t kMaxSnapshot = kMaxKeptBytes;
   static constexpr std::uint64_t kMaxStory = std::uint64_t{128} << 20;
 
   enum class Access {

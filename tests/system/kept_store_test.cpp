@@ -41,7 +41,7 @@ std::optional<StoryMark> readMark(std::string_view snapshot, std::string& why) {
   const char* end = at + snapshot.size();
   auto r = std::from_chars(at, end, mark.length);
   if (r.ec == std::errc() && r.ptr < end && *r.ptr == ' ')
-    r = std::from_chars(r.ptr + 1, end, mark.checksum);
+    r = std::from_chars(r.ptr + 1, end, mark.crc);
   if (r.ec != std::errc() || r.ptr >= end || *r.ptr != '|') {
     why = "it is not a kept game";
     return std::nullopt;
