@@ -13,6 +13,7 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include <fstream>
 #include <future>
 #include <memory>
 

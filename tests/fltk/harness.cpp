@@ -1,134 +1,237 @@
-// The parts of the window tests' harness that are built once: the X server
-// for the whole test process, and the close request (kept apart from the
-// rest because of Xlib's macros).
 #include "fltk/harness.h"
 
-#include <X11/Xlib.h>
-#include <poll.h>
-#include <sys/socket.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+extern char** environ;
 
 namespace mordavel::window_testing {
 
 namespace {
 
-std::string statusOf(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, WNOHANG) != pid) return "Xvfb is still running";
-  if (WIFEXITED(status)) return "Xvfb exited with status " + std::to_string(WEXITSTATUS(status));
-  return "Xvfb was killed by signal " + std::to_string(WTERMSIG(status));
+std::vector<RunningGame*>& live() {
+  static std::vector<RunningGame*> games;
+  return games;
 }
 
-// Reads the display number Xvfb writes once it is ready, waiting no longer
-// than the harness's patience.
-std::string readDisplayNumber(int fd) {
-  std::string number;
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (true) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    pollfd p{fd, POLLIN, 0};
-    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return {};
-    char c;
-    if (read(fd, &c, 1) != 1) return {};
-    if (c == '\n') return number;
-    number += c;
-  }
-}
+void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
 
 }  // namespace
 
-void XServer::SetUp() {
-  before_ = display;
-  const std::string screen = "1024x768x" + std::to_string(depth_);
-  char log[] = "/tmp/mordavel-xvfb-XXXXXX";
-  const int logFd = mkstemp(log);
-  ASSERT_GE(logFd, 0) << strerror(errno);
-  log_ = log;
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0) << strerror(errno);
-  const std::string writeEnd = std::to_string(fds[1]);
-  pid_ = fork();
-  ASSERT_GE(pid_, 0) << strerror(errno);
-  if (pid_ == 0) {
-    close(fds[0]);
-    const int quiet = open("/dev/null", O_WRONLY);
-    dup2(quiet, STDOUT_FILENO);
-    dup2(logFd, STDERR_FILENO);
-    // -noreset: see the top of harness.h.
-    execlp("Xvfb", "Xvfb", "-displayfd", writeEnd.c_str(), "-noreset", "-screen", "0", screen.c_str(),
-           "-nolisten", "tcp", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  close(logFd);
-  const std::string number = readDisplayNumber(fds[0]);
-  close(fds[0]);
-  ASSERT_FALSE(number.empty()) << "Xvfb gave no display number: " << statusOf(pid_)
-                               << "; its log:\n" << readFile(log_);
-  display = ":" + number;
-  setenv("DISPLAY", display.c_str(), 1);
-
-  // The number must answer, and from our own server: a number that some
-  // other server also claims would send the game elsewhere.
-  ::Display* d = XOpenDisplay(display.c_str());
-  ASSERT_NE(d, nullptr) << "cannot connect to our Xvfb at " << display << ": " << statusOf(pid_)
-                        << "; its log:\n" << readFile(log_);
-  connection_ = d;
-  const int fd = ConnectionNumber(d);
-  fcntl(fd, F_SETFD, FD_CLOEXEC);  // the game and the tools must not share it
-  ucred peer{};
-  socklen_t size = sizeof peer;
-  ASSERT_EQ(getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size), 0) << strerror(errno);
-  ASSERT_EQ(peer.pid, pid_) << "display " << display << " is served by process " << peer.pid
-                            << ", not by our Xvfb " << pid_;
+std::string run(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char chunk[4096];
+  std::size_t n;
+  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
+  pclose(pipe);
+  return out;
 }
 
-void XServer::TearDown() {
-  if (connection_) XCloseDisplay(static_cast<::Display*>(connection_));
-  connection_ = nullptr;
-  if (pid_ > 0) {
+std::string trimmed(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool waitFor(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    if (RunningGame::anyEndedUnasked()) return condition();
+    pause();
+  }
+  return condition();
+}
+
+std::string copyAllAt(const std::string& window, int x, int y) {
+  const std::string marker = "(clipboard not yet taken by the game)";
+  run("printf '%s' '" + marker + "' | xclip -i -selection clipboard >/dev/null 2>&1");
+  run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+      " click 1 key --clearmodifiers ctrl+a ctrl+c");
+  for (int poll = 0; poll < 10; ++poll) {
+    const std::string text = run("xclip -o -selection clipboard 2>/dev/null");
+    if (!text.empty() && text != marker) return text;
+    pause();
+  }
+  return {};
+}
+
+RunningGame::RunningGame(Opener opener, const fs::path& workdir, const fs::path& binary) {
+  const fs::path bin = scratch_.path() / "bin";
+  fs::create_directories(bin);
+  openerLog_ = scratch_.path() / "opened.txt";
+  std::string path;
+  if (opener == Opener::Fake) {
+    std::ofstream script(bin / "xdg-open");
+    script << "#!/bin/sh\n"
+           << "{ printf 'call:'; printf ' [%s]' \"$@\"; printf '\\n'; } >> '"
+           << openerLog_.string() << "'\n";
+    script.close();
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    path = bin.string() + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
+  } else {
+    path = bin.string();  // an empty folder: no opener anywhere
+  }
+
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (strncmp(*e, "PATH=", 5) != 0 && strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
+  env.push_back("PATH=" + path);
+  env.push_back("DISPLAY=" + XServer::display);
+  std::vector<char*> envp;
+  for (std::string& s : env) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
+  const std::string out = (scratch_.path() / "stdout.txt").string();
+  const std::string err = (scratch_.path() / "stderr.txt").string();
+  pid_ = fork();
+  if (pid_ == 0) {
+    if (chdir(workdir.c_str()) != 0) _exit(126);
+    dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
+    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
+    char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
+    execve(binary.c_str(), argv, envp.data());
+    _exit(127);
+  }
+  if (pid_ < 0) {
+    ADD_FAILURE() << "could not start the game: " << strerror(errno);
+    return;
+  }
+  live().push_back(this);
+  waitFor([this] {
+    window = trimmed(run("xdotool search --name '^Mordavel, v1\\.0$' 2>/dev/null"));
+    return !window.empty() && window.find('\n') == std::string::npos;
+  });
+  if (window.empty() || window.find('\n') != std::string::npos) {
+    window.clear();
+    if (!endedUnasked())
+      ADD_FAILURE() << "no game window after " << kPatience.count() << " s: " << why();
+    return;
+  }
+  // The first game has been shown once its prompt is there.
+  waitFor([this] { return endsWith(story(), kPrompt); });
+}
+
+RunningGame::~RunningGame() {
+  if (pid_ > 0 && !ended()) {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
-  if (!log_.empty()) unlink(log_.c_str());
-  display = before_;
-  if (!before_.empty()) setenv("DISPLAY", before_.c_str(), 1);
+  auto& games = live();
+  games.erase(std::remove(games.begin(), games.end(), this), games.end());
 }
 
-namespace {
-bool xFailed = false;
-int noteFailure(::Display*, XErrorEvent*) {
-  xFailed = true;
-  return 0;
-}
-}  // namespace
-
-bool askToClose(const std::string& display, const std::string& window) {
-  if (window.empty()) return false;
-  ::Display* d = XOpenDisplay(display.c_str());
-  if (!d) return false;
-  // A window that is already gone is a failed request, not the end of the
-  // test process (Xlib's own handler would exit).
-  xFailed = false;
-  const auto previous = XSetErrorHandler(noteFailure);
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = std::stoul(window);
-  ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  ev.xclient.data.l[1] = CurrentTime;
-  const bool sent = XSendEvent(d, ev.xclient.window, False, NoEventMask, &ev) != 0;
-  XSync(d, False);
-  XSetErrorHandler(previous);
-  XCloseDisplay(d);
-  return sent && !xFailed;
+bool RunningGame::ended() {
+  if (!ended_ && pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+  return ended_;
 }
 
-namespace {
-// Started before the first test of the process, stopped after the last.
-[[maybe_unused]] ::testing::Environment* const xserver =
-    ::testing::AddGlobalTestEnvironment(new XServer);
-}  // namespace
+std::string RunningGame::why() {
+  std::string state = "the game is still running";
+  if (ended()) {
+    if (WIFEXITED(status_))
+      state = "the game exited with status " + std::to_string(WEXITSTATUS(status_));
+    else if (WIFSIGNALED(status_))
+      state = "the game was killed by signal " + std::to_string(WTERMSIG(status_)) + " (" +
+              strsignal(WTERMSIG(status_)) + ")";
+  }
+  const std::string said = output();
+  return state + (said.empty() ? "; it wrote nothing" : "; its output:\n" + said);
+}
+
+bool RunningGame::endedUnasked() {
+  if (closing_ || !ended()) return false;
+  if (!reported_) {
+    reported_ = true;
+    ADD_FAILURE() << "the game ended by itself: " << why();
+  }
+  return true;
+}
+
+bool RunningGame::anyEndedUnasked() {
+  for (RunningGame* game : live())
+    if (game->endedUnasked()) return true;
+  return false;
+}
+
+bool RunningGame::endsWith(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+void RunningGame::click(int x, int y) {
+  if (window.empty()) return;
+  run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+      " click 1");
+}
+
+void RunningGame::keys(const std::string& keys) {
+  if (window.empty()) return;
+  run("xdotool mousemove --window " + window + " 600 286 key --clearmodifiers " + keys);
+}
+
+std::string RunningGame::story() {
+  if (window.empty() || endedUnasked()) return {};
+  // Keys sent before the window is ready are lost: copy again until the
+  // clipboard answers.
+  std::string text;
+  waitFor([&] { return !(text = copyAllAt(window, kStory.x + 200, kStory.y + 300)).empty(); });
+  // A click elsewhere in the area lets go of the selection again.
+  click(kStory.x + 100, kStory.y + 580);
+  return text;
+}
+
+std::string RunningGame::readAfter(const std::function<void()>& act,
+                                   const std::function<bool(const std::string&)>& done) {
+  const std::string before = story();
+  act();
+  std::string added;
+  waitFor([&] {
+    const std::string now = story();
+    const bool kept = now.compare(0, before.size(), before) == 0;
+    added = kept ? now.substr(before.size()) : now;
+    return kept && done(added);
+  });
+  return added;
+}
+
+int RunningGame::close() {
+  endedUnasked();
+  closing_ = true;
+  if (!ended() && !askToClose(XServer::display, window)) return -1;
+  if (!waitFor([this] { return ended(); })) {
+    ADD_FAILURE() << "the game did not end within " << kPatience.count()
+                  << " s of the close: " << why();
+    return -1;
+  }
+  return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+}
+
+std::string RunningGame::children() const {
+  return run("ps --no-headers -o pid=,stat= --ppid " + std::to_string(pid_));
+}
+
+std::string RunningGame::output() const {
+  return readFile(scratch_.path() / "stdout.txt") + readFile(scratch_.path() / "stderr.txt");
+}
 
 }  // namespace mordavel::window_testing

@@ -3,6 +3,8 @@
 // nothing waits out the patience for a window that cannot come.
 #include <gtest/gtest-spi.h>
 
+#include <fstream>
+
 #include "fltk/harness.h"
 
 namespace mordavel::window_testing {
@@ -34,7 +36,12 @@ TEST(Harness, AGameThatEndsAtOnceFailsOnceWithItsStatusAndOutput) {
     gGame = dir.path() / "game";
     std::ofstream(gGame) << "#!/bin/sh\n" << end.script;
     fs::permissions(gGame, fs::perms::owner_all);
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_NONFATAL_FAILURE(startAndUse(), end.told);
+    // At once: well inside the patience of any one wait (the harness polls
+    // every 50 ms), with room for a busy machine.
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took.count(), 5.0) << "a wait ran its course for a game that had ended";
   }
 }
 

@@ -1,5 +1,12 @@
 // The installed game: `cmake --install` of this build into a scratch prefix,
 // then the installed binary started from an unrelated empty folder.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <regex>
+
 #include "fltk/harness.h"
 #include "fltk/notice.h"
 

@@ -1,6 +1,13 @@
 // Playing by keyboard and reading in comfort, in the real window: number
 // keys, arrows, Tab, Enter and Space, the focus after a rebuild, the story's
 // zoom, a window that grows, and the transcript saved with Ctrl+S.
+#include <string.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <vector>
+
 #include "fltk/harness.h"
 
 using namespace mordavel::window_testing;
@@ -13,28 +20,6 @@ const std::string kExamineSword =
     kPrompt;
 const std::string kTakeSword =
     "Take Sword\n\nYou took the Sword.\n\nThe Sword is now your primary weapon.\n\n" + kPrompt;
-
-// With no window manager the keys go to the window under the pointer. It
-// rests in the gap between the picture and the buttons, where hovering
-// changes nothing (and a notice, near the picture's top, is not in the way).
-void keys(RunningGame& game, const std::string& keys) {
-  run("xdotool mousemove --window " + game.window + " 600 286 key --clearmodifiers " + keys);
-}
-
-// Sends keys and returns what they appended to the story once it reads
-// before + expected.
-std::string keysAndRead(RunningGame& game, const std::string& keySeq,
-                        const std::string& expected) {
-  const std::string before = game.story();
-  keys(game, keySeq);
-  std::string added;
-  waitFor([&] {
-    const std::string now = game.story();
-    added = now.compare(0, before.size(), before) == 0 ? now.substr(before.size()) : now;
-    return added == expected;
-  });
-  return added;
-}
 
 std::string visibleWindow(const std::string& name) {
   return trimmed(run("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null"));
@@ -114,7 +99,7 @@ TEST(Keys, ArrowsTabEnterAndSpacePressTheFocusedButton) {
     SCOPED_TRACE(c.keys);
     RunningGame game;
     ASSERT_FALSE(game.window.empty());
-    EXPECT_EQ(keysAndRead(game, c.keys, c.appended), c.appended);
+    EXPECT_EQ(game.keysAndRead(c.keys, c.appended), c.appended);
     EXPECT_EQ(game.close(), 0);  // Escape did not end the game
   }
 }
@@ -124,7 +109,7 @@ TEST(Keys, AFixedButtonKeepsTheFocusOnceItIsPressed) {
   ASSERT_FALSE(game.window.empty());
   const std::string before = game.story();
   // Shift+Tab from the story reaches the last of the fixed buttons.
-  keys(game, "shift+Tab Return Return");
+  game.keys("shift+Tab Return Return");
   const std::string document =
       (fs::canonical(MORDAVEL_SOURCE_DIR) / "Mordavel_Readme.pdf").string();
   const std::string twice = "call: [" + document + "]\ncall: [" + document + "]\n";
@@ -160,7 +145,7 @@ TEST(Keys, AWholeGameIsPlayedWithNumberKeysAndTheEndingLeavesTheFocusOnRestart) 
     told = game.story();
     if ((ended = over(told.substr(opening.size())))) break;
     const std::size_t start = told.size();
-    keys(game, std::to_string(step.row + 1));
+    game.keys(std::to_string(step.row + 1));
     waitFor([&] {
       told = game.story();
       const std::string added = told.substr(std::min(start, told.size()));
@@ -175,23 +160,23 @@ TEST(Keys, AWholeGameIsPlayedWithNumberKeysAndTheEndingLeavesTheFocusOnRestart) 
   if (ended) {
     // Read since it ended, the story area has the focus; Tab goes to the
     // only button left to press.
-    keys(game, "Tab Return");
+    game.keys("Tab Return");
   } else {
     // The last step, and nothing read after it: the ending (the way out, or
     // a death on it) shows as "Restart Game" on screen, with the focus on it.
-    keys(game, std::to_string(toTheExit));
+    game.keys(std::to_string(toTheExit));
     EXPECT_TRUE(waitFor([&] {
       const Screenshot shot(game.window, "keys_game_over");
       return shot.ok() && shot.buttonAt(kRestart) && shot.plain(actionRow(0));
     }));
-    keys(game, "Return");
+    game.keys("Return");
   }
   const std::string restart = "Restart Game\n\nGame has been reset.\n\n" + opening;
   std::string now;
   EXPECT_TRUE(waitFor([&] { return RunningGame::endsWith(now = game.story(), restart); }))
       << now.substr(std::min(told.size(), now.size()));
   EXPECT_TRUE(over(now.substr(opening.size())));
-  EXPECT_EQ(keysAndRead(game, "1", kGoEast), kGoEast);
+  EXPECT_EQ(game.keysAndRead("1", kGoEast), kGoEast);
   EXPECT_EQ(game.close(), 0);
 }
 
@@ -204,7 +189,7 @@ TEST(Zoom, TheStoryGrowsAndShrinksWithItsEndInViewAndNothingLost) {
   const Ink promptAt10 = lowestLine(opening, kStory);
 
   // Seven steps up from 10: the largest size, 24 or more.
-  keys(game, "ctrl+plus ctrl+plus ctrl+equal ctrl+equal ctrl+KP_Add ctrl+KP_Add ctrl+plus");
+  game.keys("ctrl+plus ctrl+plus ctrl+equal ctrl+equal ctrl+KP_Add ctrl+KP_Add ctrl+plus");
   EXPECT_EQ(game.story(), text);
   const Screenshot large = settled(game, "zoom_large");
   ASSERT_TRUE(large.ok());
@@ -214,7 +199,7 @@ TEST(Zoom, TheStoryGrowsAndShrinksWithItsEndInViewAndNothingLost) {
 
   // The lowest line on screen is the prompt that ends the story: an action
   // appended now ends with the same prompt, brought into view by the append.
-  EXPECT_EQ(keysAndRead(game, "2", kExamineSword), kExamineSword);
+  EXPECT_EQ(game.keysAndRead("2", kExamineSword), kExamineSword);
   const Screenshot appended = settled(game, "zoom_appended");
   ASSERT_TRUE(appended.ok());
   EXPECT_TRUE(sameLine(large, lowest, appended, lowestLine(appended, kStory), kStory))
@@ -222,10 +207,10 @@ TEST(Zoom, TheStoryGrowsAndShrinksWithItsEndInViewAndNothingLost) {
 
   // Ctrl+minus goes back a step at a time, never below the default, and
   // Ctrl+0 at once; the story area then looks as it did with this text.
-  keys(game, "ctrl+minus ctrl+KP_Subtract ctrl+minus ctrl+minus ctrl+minus ctrl+minus ctrl+minus "
+  game.keys("ctrl+minus ctrl+KP_Subtract ctrl+minus ctrl+minus ctrl+minus ctrl+minus ctrl+minus "
              "ctrl+minus ctrl+minus");
   const Screenshot back = settled(game, "zoom_back");
-  keys(game, "ctrl+plus ctrl+plus ctrl+0");
+  game.keys("ctrl+plus ctrl+plus ctrl+0");
   const Screenshot reset = settled(game, "zoom_reset");
   ASSERT_TRUE(back.ok() && reset.ok());
   EXPECT_TRUE(back.same(reset, kStory)) << back.path() << " vs " << reset.path();
@@ -280,7 +265,7 @@ TEST(Resize, TheStoryTakesTheRoomAndTheRightSideKeepsToTheRightEdge) {
   EXPECT_EQ(grown.pixel(kPicture.x + 10, kPicture.y + 10), 0xFFFFFFu) << grown.path();
 
   // Buttons made after the resize stand in the moved column.
-  EXPECT_EQ(keysAndRead(game, "1", kGoEast), kGoEast);
+  EXPECT_EQ(game.keysAndRead("1", kGoEast), kGoEast);
   const Screenshot moved = settled(game, "resize_new_buttons", story);
   ASSERT_TRUE(moved.ok());
   EXPECT_TRUE(moved.buttonAt(movedBy(actionRow(0), dw))) << moved.path();
@@ -319,7 +304,7 @@ class Home {
 // chooser completes and rewrites names as they are typed. The paste is
 // served once, so the chooser holds the path before Enter comes.
 void save(RunningGame& game, const std::string& path) {
-  keys(game, "ctrl+s");
+  game.keys("ctrl+s");
   std::string chooser;
   ASSERT_TRUE(waitFor([&] { return !(chooser = visibleWindow("Save the story")).empty(); }))
       << "no file chooser";
@@ -365,7 +350,7 @@ TEST_P(Transcript, CtrlSSavesTheWholeStoryByteForByte) {
   const Home home(folder.path());
   RunningGame game;
   ASSERT_FALSE(game.window.empty());
-  EXPECT_EQ(keysAndRead(game, "3", kTakeSword), kTakeSword);
+  EXPECT_EQ(game.keysAndRead("3", kTakeSword), kTakeSword);
   EXPECT_TRUE(transcripts(folder.path()).empty()) << "written without being asked";
   const std::string story = game.story();
 
@@ -386,7 +371,7 @@ TEST_P(Transcript, CtrlSSavesTheWholeStoryByteForByte) {
   waitFor([&] { return fs::exists(elsewhere.path() / "evening.txt"); });
   EXPECT_EQ(readFile(elsewhere.path() / "evening.txt"), story);
   EXPECT_EQ(transcripts(folder.path()).size(), 1u);
-  EXPECT_EQ(keysAndRead(game, "1", kGoEast), kGoEast);
+  EXPECT_EQ(game.keysAndRead("1", kGoEast), kGoEast);
   EXPECT_EQ(game.close(), 0);
 }
 
@@ -412,7 +397,7 @@ TEST(TranscriptFailure, AFolderThatCannotBeWrittenIsToldAndLeavesNoFile) {
   })) << told.path();
   EXPECT_EQ(run("ls -a /proc | grep -c mordavel"), "0\n");
   EXPECT_EQ(game.story(), story);
-  EXPECT_EQ(keysAndRead(game, "1", kGoEast), kGoEast);
+  EXPECT_EQ(game.keysAndRead("1", kGoEast), kGoEast);
   EXPECT_EQ(game.close(), 0);
 }
 

@@ -2,6 +2,9 @@
 // title and read back through the clipboard like the story.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "fltk/harness.h"
 
 namespace mordavel::window_testing {
@@ -11,17 +14,7 @@ inline std::string noticeText() {
   const std::string window =
       trimmed(run("xdotool search --onlyvisible --name '^Mordavel: notice$' 2>/dev/null"));
   if (window.empty() || window.find('\n') != std::string::npos) return {};
-  const std::string marker = "(clipboard not yet taken by the notice)";
-  run("printf '%s' '" + marker + "' | xclip -i -selection clipboard >/dev/null 2>&1");
-  run("xdotool mousemove --window " + window + " 40 30 click 1");
-  run("xdotool key --clearmodifiers ctrl+a ctrl+c");
-  std::string text;
-  for (int poll = 0; poll < 10; ++poll) {
-    text = run("xclip -o -selection clipboard 2>/dev/null");
-    if (!text.empty() && text != marker) return text;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return {};
+  return copyAllAt(window, 40, 30);
 }
 
 // Waits until the notice tells every one of parts.

@@ -3,6 +3,10 @@
 // cleanly, with at most one line of complaint.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
 #include "picture/picture_kinds.h"
 #include "picture/picture_file.h"
 #include "fltk/harness.h"
@@ -125,6 +129,20 @@ int largestDifference(const Screenshot& shot, const mordavel::PanelPicture& pict
   return largest;
 }
 
+// The game's panel on the display in use shows the loader's picture to
+// within `largestAllowed` in any colour of any pixel.
+void expectThePanelShows(const mordavel::PanelPicture& picture, int largestAllowed,
+                         const std::string& shotName) {
+  RunningGame game;
+  ASSERT_FALSE(game.window.empty()) << "no window; the game said: " << game.output();
+  ASSERT_TRUE(RunningGame::endsWith(game.story(), kPrompt)) << game.output();
+  const Screenshot shot(game.window, shotName);
+  ASSERT_TRUE(shot.ok()) << shot.path();
+  EXPECT_LE(largestDifference(shot, picture), largestAllowed) << shot.path();
+  EXPECT_EQ(game.close(), 0) << game.output();
+  EXPECT_EQ(game.output(), "");
+}
+
 // The panel shows the loader's own pixels: untouched on a display of 24
 // bits a pixel, where they go to the server as they are, and near them on
 // one of 16 bits, where the toolkit converts them.
@@ -133,26 +151,17 @@ TEST(PicturePanel, ShowsTheLoadersPixelsOnDeepAndShallowDisplays) {
   const auto loaded =
       files.load(std::string(MORDAVEL_SOURCE_DIR) + "/data/media/img/castle_entrance.jpg");
   ASSERT_TRUE(loaded.picture) << loaded.refusal;
-
-  XServer shallow(16);
-  for (const int depth : {24, 16}) {
-    SCOPED_TRACE("depth " + std::to_string(depth));
-    if (depth == 16) {
-      ASSERT_NO_FATAL_FAILURE(shallow.SetUp());
-    }
-    RunningGame game;
-    ASSERT_FALSE(game.window.empty()) << "no window; the game said: " << game.output();
-    ASSERT_TRUE(RunningGame::endsWith(game.story(), kPrompt)) << game.output();
-    const Screenshot shot(game.window, "panel_depth_" + std::to_string(depth));
-    ASSERT_TRUE(shot.ok()) << shot.path();
-    const int largest = largestDifference(shot, *loaded.picture);
-    // 16 bits keep 5 of red's and blue's 8, steps of 8, and the toolkit
-    // spreads what it rounds off over the neighbours: at most two steps.
-    EXPECT_LE(largest, depth == 24 ? 0 : 16) << shot.path();
-    EXPECT_EQ(game.close(), 0) << game.output();
-    EXPECT_EQ(game.output(), "");
+  {
+    SCOPED_TRACE("depth 24");
+    expectThePanelShows(*loaded.picture, 0, "panel_depth_24");
   }
-  shallow.TearDown();
+  SCOPED_TRACE("depth 16");
+  // Gone, and the test process's own server back, however the test ends.
+  const XServer shallow(16);
+  ASSERT_TRUE(shallow.started());
+  // 16 bits keep 5 of red's and blue's 8, steps of 8, and the toolkit
+  // spreads what it rounds off over the neighbours: at most two steps.
+  expectThePanelShows(*loaded.picture, 16, "panel_depth_16");
 }
 
 }  // namespace

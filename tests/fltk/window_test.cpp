@@ -1,6 +1,11 @@
 // The real game in a real window: the built binary runs under its own Xvfb,
 // xdotool presses its buttons, the story area is read back through the
 // clipboard and screenshots show what is on screen.
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <sstream>
+
 #include "fltk/harness.h"
 #include "fltk/notice.h"
 

@@ -1,0 +1,43 @@
+// Screenshots of a window and the pixel checks the window tests make on
+// them, in the window's own coordinates.
+#pragma once
+
+#include <string>
+
+namespace mordavel::window_testing {
+
+// A box in a window's client coordinates.
+struct Rect {
+  int x, y, w, h;
+  int cx() const { return x + w / 2; }
+  int cy() const { return y + h / 2; }
+};
+
+// The folder in the build that keeps the screenshots.
+const std::string& shotsDir();
+
+// A screenshot of a window, kept as a PNG in the build folder (for the eye
+// when a test fails) and read back as RGB for sampling.
+class Screenshot {
+ public:
+  Screenshot(const std::string& window, const std::string& name);
+
+  bool ok() const;
+  // 0xRRGGBB.
+  unsigned pixel(int x, int y) const;
+  // The window's plain background, beside the bottom button row.
+  unsigned background() const { return pixel(796, 590); }
+  bool plain(const Rect& r) const;
+  // A button is drawn with a raised frame on its very edges, and the rows
+  // of buttons are apart, so the lines just above and below it are plain.
+  bool buttonAt(const Rect& r) const;
+  bool same(const Screenshot& other, const Rect& r) const;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  int width_ = 0, height_ = 0;
+  std::string rgb_;
+};
+
+}  // namespace mordavel::window_testing
