@@ -25,4 +25,17 @@ class Chance {
   std::mt19937 engine_;
 };
 
+// A millisecond clock that moves only with the timer, 10 ms a tick as the
+// window's 100 Hz timer: the same start and the same presses give the same
+// draws. The terminal's --seed and the web page's ?seed= use it.
+class SteppedClock : public Chance {
+ public:
+  explicit SteppedClock(std::uint32_t start) : now_(start) {}
+  std::uint32_t milliseconds() override { return now_; }
+  void tick() { now_ += 10; }
+
+ private:
+  std::uint32_t now_;
+};
+
 }  // namespace mordavel

@@ -14,10 +14,12 @@ play=(
   fonts-wine fonts-dejavu-core fontconfig
   xdg-utils
 )
-# Testing: GoogleTest, and the X tools the window tests drive the game with.
+# Testing: GoogleTest, the X tools the window tests drive the game with,
+# and for the web page emscripten, Chromium and its driver.
 tests=(
   googletest libgtest-dev
   xvfb xdotool xclip x11-utils imagemagick procps
+  emscripten chromium chromium-driver python3-selenium
 )
 packages=("${play[@]}" "${tests[@]}")
 if [ "${1:-}" = --play ]; then

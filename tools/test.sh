@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Mordavel and runs every test: the core
-# tests and the real window under Xvfb, then the core again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# tests, the real window under Xvfb and the web page in headless Chromium,
+# then the core again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,6 +10,7 @@ jobs="$(nproc)"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORDAVEL_WINDOW=ON -DMORDAVEL_TESTS=ON
 cmake --build build -j"$jobs"
+# The web/ tests build the web page's site first (tools/web.sh).
 ctest --test-dir build --output-on-failure
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DMORDAVEL_SANITIZE=ON -DMORDAVEL_TESTS=ON

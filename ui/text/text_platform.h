@@ -17,19 +17,6 @@ namespace mordavel {
 
 struct TextOptions;
 
-// A millisecond clock that moves only with the timer, 10 ms a tick as the
-// window's 100 Hz timer: the same start and the same presses give the same
-// draws.
-class SteppedClock : public Chance {
- public:
-  explicit SteppedClock(std::uint32_t start) : now_(start) {}
-  std::uint32_t milliseconds() override { return now_; }
-  void tick() { now_ += 10; }
-
- private:
-  std::uint32_t now_;
-};
-
 // One choice as the terminal lists it.
 struct TextChoice {
   char key;  // '1'..'8' for the action buttons, a letter for a fixed one

@@ -1,0 +1,234 @@
+"""What the web tests share: the built site served on 127.0.0.1, and Debian's
+Chromium, headless, driven by Debian's chromedriver through python3-selenium,
+each test with a browser profile and a home of its own.
+
+MORDAVEL_SITE names the site (tools/web.sh builds it), MORDAVEL_TEXT the
+terminal game the seeded games are told against, MORDAVEL_WEB_SHOTS the
+folder the screenshots go to.
+"""
+import difflib
+import functools
+import http.server
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+
+import web_serve  # noqa: E402
+
+try:
+    from selenium import webdriver
+    from selenium.common.exceptions import WebDriverException
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.by import By
+except ImportError:  # said once, clearly, by every test
+    webdriver = None
+
+SITE = os.environ.get("MORDAVEL_SITE", os.path.join(ROOT, "build-web", "site"))
+TEXT_GAME = os.environ.get("MORDAVEL_TEXT", "")
+SHOTS = os.environ.get("MORDAVEL_WEB_SHOTS", os.path.join(ROOT, "build-web", "shots"))
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+
+PROMPT = "WHAT DO YOU WANT TO DO? "
+# Generous: only a hang should ever reach it.
+DEADLINE = 20.0
+
+
+class QuietHandler(web_serve.Handler):
+    def log_message(self, *args):
+        pass
+
+
+class Site:
+    """The site, served on a free port of 127.0.0.1 while the tests run."""
+
+    def __init__(self, folder=SITE):
+        if not os.path.isfile(os.path.join(folder, "index.html")):
+            raise RuntimeError(f"no site in {folder}: build it with 'bash tools/web.sh'")
+        handler = functools.partial(QuietHandler, directory=folder)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}/"
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def fresh_home():
+    home = tempfile.mkdtemp(prefix="mordavel-web-")
+    env = dict(os.environ, HOME=home)
+    for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"):
+        env[name] = os.path.join(home, name.lower())
+        os.makedirs(env[name])
+    env.pop("XDG_RUNTIME_DIR", None)
+    return home, env
+
+
+class Browser:
+    """Headless Chromium with a viewport of exactly width x height."""
+
+    def __init__(self, width=800, height=600, mobile=False):
+        if webdriver is None:
+            raise RuntimeError("python3-selenium is missing: run 'bash tools/install-deps.sh'")
+        for program in (CHROMIUM, CHROMEDRIVER):
+            if not os.access(program, os.X_OK):
+                raise RuntimeError(f"{program} is missing: run 'bash tools/install-deps.sh'")
+        self.home, env = fresh_home()
+        self.downloads = os.path.join(self.home, "downloads")
+        os.makedirs(self.downloads)
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        for arg in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                    "--no-first-run", "--disable-background-networking",
+                    "--disable-component-update", "--disable-sync",
+                    "--user-data-dir=" + os.path.join(self.home, "profile"),
+                    "--window-size=1000,900"):
+            options.add_argument(arg)
+        options.add_experimental_option("prefs", {
+            "download.default_directory": self.downloads,
+            "download.prompt_for_download": False,
+        })
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        service = Service(CHROMEDRIVER, env=env, log_path=os.path.join(self.home, "driver.log"))
+        self.driver = webdriver.Chrome(service=service, options=options)
+        self.driver.execute_cdp_cmd("Browser.setDownloadBehavior", {
+            "behavior": "allow", "downloadPath": self.downloads})
+        self.resize(width, height, mobile)
+
+    def resize(self, width, height, mobile=False):
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile})
+
+    def quit(self):
+        try:
+            self.driver.quit()
+        finally:
+            shutil.rmtree(self.home, ignore_errors=True)
+
+
+def wait_for(condition, what, deadline=DEADLINE):
+    """Waits until condition() is true; fails saying what was awaited."""
+    end = time.monotonic() + deadline
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError(f"waited {deadline:.0f} s for {what}")
+        time.sleep(0.02)
+
+
+class PageTest(unittest.TestCase):
+    """A test with the site served and a browser of its own."""
+
+    viewport = (800, 600, False)
+    site = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.site = Site()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.site.close()
+
+    def setUp(self):
+        self.browser = Browser(*self.viewport)
+        self.addCleanup(self.browser.quit)
+        self.driver = self.browser.driver
+
+    # The page.
+
+    def open(self, query=""):
+        self.driver.get(self.site.url + query)
+        self.settle("the game's first buttons")
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def settle(self, what="the tick after a press"):
+        """Waits until the game has shown its buttons and no tick is due."""
+        wait_for(lambda: self.js(
+            "const g = document.getElementById('game');"
+            "return g.getAttribute('aria-busy') !== 'true' &&"
+            " document.querySelectorAll('#side button:not([hidden])').length > 0;"), what)
+
+    def story(self):
+        return self.js("return document.getElementById('story').textContent;")
+
+    def actions(self):
+        return self.js("return Array.from(document.querySelectorAll('#actions button'),"
+                       " b => b.textContent);")
+
+    def fixed(self):
+        """The fixed buttons shown, by their letters."""
+        return self.js("return Array.from(document.querySelectorAll('#fixed button:not([hidden])'),"
+                       " b => b.dataset.key).join('');")
+
+    def button(self, label):
+        for b in self.driver.find_elements(By.CSS_SELECTOR, "#side button:not([hidden])"):
+            if b.text == label:
+                return b
+        self.fail(f"no button {label!r}; the page shows {self.actions()} and {self.fixed()}")
+
+    def click(self, label):
+        self.button(label).click()
+        self.settle()
+
+    def focused(self):
+        return self.js("const a = document.activeElement; return a ? a.textContent : null;")
+
+    def console_errors(self):
+        return [e for e in self.driver.get_log("browser") if e["level"] == "SEVERE"]
+
+    def screenshot(self, name):
+        os.makedirs(SHOTS, exist_ok=True)
+        path = os.path.join(SHOTS, name + ".png")
+        self.driver.save_screenshot(path)
+        return path
+
+    def assertStoryEqual(self, expected, actual):
+        if expected != actual:
+            diff = "".join(difflib.unified_diff(
+                expected.splitlines(True), actual.splitlines(True), "expected", "page", n=2))
+            self.fail("the stories differ:\n" + diff[:6000])
+
+
+# The terminal game, for the seeded games.
+
+CHOICES = re.compile(r"(?m)^Choices:\n(?:[1-8icsrhv]: [^\n]*\n)+")
+
+
+def terminal_story(seed, keys):
+    """What mordavel-text --seed seed tells for the typed keys, without its
+    own lines: the choices it lists, and the line break it puts before a list
+    that follows the prompt."""
+    if not TEXT_GAME or not os.access(TEXT_GAME, os.X_OK):
+        raise RuntimeError(f"no terminal game at {TEXT_GAME!r}: set MORDAVEL_TEXT")
+    home, env = fresh_home()
+    try:
+        run = subprocess.run([TEXT_GAME, "--seed", str(seed)], input="".join(k + "\n" for k in keys),
+                             capture_output=True, text=True, env=env, cwd=home, timeout=60)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+    if run.returncode != 0:
+        raise AssertionError(f"mordavel-text exited {run.returncode}: {run.stderr}")
+    story, at = "", 0
+    for listing in CHOICES.finditer(run.stdout):
+        told = run.stdout[at:listing.start()]
+        if told.endswith(PROMPT + "\n"):
+            told = told[:-1]
+        story += told
+        at = listing.end()
+    return story + run.stdout[at:]

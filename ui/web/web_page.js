@@ -1,0 +1,265 @@
+// Mordavel's page: the game's side of the seam in the browser. The game
+// (mordavel.js and its .wasm) calls Module.page once for each event; the
+// page sends it the presses and the ticks.
+'use strict';
+
+var Module = (() => {
+  const byId = (id) => document.getElementById(id);
+  const game = byId('game');
+  const story = byId('story');
+  const actions = byId('actions');
+  const said = byId('said');
+  const notice = byId('notice');
+  const pictureImg = byId('picture-img');
+  const fixed = Array.from(byId('fixed').querySelectorAll('button'));
+  const wide = window.matchMedia('(min-width: 800px) and (min-height: 600px)');
+
+  const told = [];  // the whole story, as the game told it
+  let openLine = story.lastElementChild;  // the last line, while it has no end
+  let openText = '';
+  let turn = '';  // what the last press and the tick after it told
+  let ready = false;
+  let tickDue = 0;
+  let picturePath = '';
+  let pictureAsked = 0;
+
+  function say(text) {
+    notice.textContent = text;
+  }
+
+  // The game needs its 100 Hz timer for one thing: what a press causes (a
+  // death, the way out, a taken thing leaving the room) is acted on at the
+  // next event. Idle ticks change nothing, so one tick follows each press,
+  // and a press that comes before it is due gets it first: late or bunched
+  // timers tell the same story, and an idle page runs no timer at all.
+  function tick() {
+    tickDue = 0;
+    Module._web_tick();
+    game.removeAttribute('aria-busy');
+  }
+
+  function press(id) {
+    if (!ready) return;
+    if (tickDue) {
+      clearTimeout(tickDue);
+      tick();
+    }
+    say('');
+    // Busy until the tick: the turn is read out once it is whole.
+    game.setAttribute('aria-busy', 'true');
+    Module._web_press(id);
+    tickDue = setTimeout(tick, 10);
+  }
+
+  // Finished lines go into blocks of their own; only the unfinished last
+  // line is ever rewritten, so a press costs what it adds.
+  function append(text) {
+    told.push(text);
+    const all = openText + text;
+    const cut = all.lastIndexOf('\n') + 1;
+    if (cut > 0) {
+      const block = document.createElement('div');
+      block.textContent = all.slice(0, cut);
+      story.insertBefore(block, openLine);
+    }
+    openText = all.slice(cut);
+    openLine.textContent = openText;
+  }
+
+  // The end of the story stays in view after every event, and when the
+  // story's box changes size (buttons come and go, the window turns)
+  // while the end was in view.
+  let endInView = true;
+  function showEnd() {
+    story.scrollTop = story.scrollHeight;
+    endInView = true;
+  }
+  story.addEventListener('scroll', () => {
+    endInView = story.scrollTop + story.clientHeight >= story.scrollHeight - 4;
+  }, {passive: true});
+  new ResizeObserver(() => {
+    if (endInView) showEnd();
+  }).observe(story);
+
+  function overlap(a, b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  }
+
+  // In the window's layout the seventh and eighth action rows lie over
+  // fixed buttons: those can be neither seen nor reached until they free.
+  function uncover() {
+    const rows = Array.from(actions.children, (b) => b.getBoundingClientRect());
+    for (const button of fixed) {
+      const box = button.getBoundingClientRect();
+      button.inert = wide.matches && !button.hidden && rows.some((row) => overlap(row, box));
+    }
+  }
+
+  function reachable() {
+    return [...actions.children, ...fixed.filter((b) => !b.hidden && !b.inert)];
+  }
+
+  // As in the window: after a press the focus stays on a button that is
+  // still there, otherwise it goes to the first action button (or the first
+  // button of all when there is none); a tick leaves it on a fixed button.
+  function settleFocus(pressed) {
+    const ring = reachable();
+    if (ring.length === 0) return;
+    const at = document.activeElement;
+    const onRing = ring.includes(at);
+    if (pressed ? onRing : onRing && fixed.includes(at)) return;
+    ring[0].focus();
+  }
+
+  function showActions(list) {
+    const wanted = list.split('\n').filter(Boolean).map((line) => line.split('\t'))
+        .sort((a, b) => a[1] - b[1]);
+    const now = Array.from(actions.children);
+    const same = now.length === wanted.length &&
+        wanted.every(([, , label], i) => now[i].textContent === label);
+    if (same) {
+      wanted.forEach(([id], i) => { now[i].dataset.id = id; });
+      return false;
+    }
+    actions.replaceChildren(...wanted.map(([id, row, label]) => {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.dataset.id = id;
+      button.style.setProperty('--row', row);
+      button.textContent = label;
+      return button;
+    }));
+    return true;
+  }
+
+  const page = {
+    // The dice of the address's ?seed=N, as the terminal's --seed N; -1 for
+    // the clock's.
+    seed() {
+      const value = new URLSearchParams(location.search).get('seed');
+      if (value === null) return -1;
+      if (/^[0-9]{1,10}$/.test(value) && Number(value) <= 4294967295) return Number(value);
+      say('?seed= takes a whole number from 0 to 4294967295: this game\'s dice are not seeded.');
+      return -1;
+    },
+
+    open(title, labels) {
+      document.title = title;
+      for (const line of labels.split('\n').filter(Boolean)) {
+        const [id, label] = line.split('\t');
+        const button = fixed.find((b) => b.dataset.id === id);
+        if (button) button.textContent = label;
+      }
+    },
+
+    update(text, actionList, shown, pressed) {
+      if (text) {
+        append(text);
+        turn = pressed ? text : turn + text;
+        said.textContent = turn;
+      } else if (pressed) {
+        turn = '';
+      }
+      for (const button of fixed) button.hidden = !(shown & (1 << Number(button.dataset.id)));
+      const changed = actionList !== null && showActions(actionList);
+      uncover();
+      if (text) showEnd();
+      if (pressed || changed) settleFocus(pressed);
+      ready = true;
+    },
+
+    // The browser decodes the picture; one that does not load leaves the
+    // panel as it was. A folder is never a picture: not even asked for.
+    picture(path) {
+      if (path === picturePath || path.endsWith('/')) return;
+      const asked = ++pictureAsked;
+      const image = new Image();
+      image.onload = () => {
+        if (asked !== pictureAsked) return;
+        picturePath = path;
+        pictureImg.src = image.src;
+        pictureImg.hidden = false;
+      };
+      image.src = path;
+    },
+
+    openAddress(address) {
+      follow(address);
+    },
+
+    // Shipped beside the page.
+    openDocument(name) {
+      follow(name);
+    },
+  };
+
+  function follow(href) {
+    const link = document.createElement('a');
+    link.href = href;
+    link.target = '_blank';
+    link.rel = 'noopener';
+    link.click();
+  }
+
+  function moveFocus(step) {
+    const column = Array.from(actions.children);
+    if (column.length === 0) return;
+    const at = column.indexOf(document.activeElement);
+    const next = at < 0 ? (step > 0 ? 0 : column.length - 1)
+                        : (at + step + column.length) % column.length;
+    column[next].focus();
+  }
+
+  // Ctrl+S: the whole story as a text file, exactly as told.
+  function saveStory() {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob(told, {type: 'text/plain;charset=utf-8'}));
+    link.download = 'mordavel-story.txt';
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
+  function pressButton(button) {
+    button.focus();
+    button.click();
+  }
+
+  document.addEventListener('click', (event) => {
+    const button = event.target.closest('button[data-id]');
+    if (button) press(Number(button.dataset.id));
+  });
+
+  document.addEventListener('keydown', (event) => {
+    if (event.altKey || event.metaKey) return;
+    const key = event.key;
+    if (event.ctrlKey) {
+      if (key === 's' || key === 'S') {
+        event.preventDefault();
+        saveStory();
+      }
+      return;
+    }
+    if (key >= '1' && key <= '8' && key.length === 1) {
+      const button = actions.children[Number(key) - 1];
+      if (button) pressButton(button);
+      event.preventDefault();
+    } else if ((key === 'ArrowDown' || key === 'ArrowUp') && document.activeElement !== story) {
+      // In the story the arrows scroll it.
+      moveFocus(key === 'ArrowDown' ? 1 : -1);
+      event.preventDefault();
+    } else if (key.length === 1) {
+      const button = fixed.find((b) => b.dataset.key === key.toLowerCase() && !b.hidden && !b.inert);
+      if (button) {
+        pressButton(button);
+        event.preventDefault();
+      }
+    }
+  });
+
+  wide.addEventListener('change', uncover);
+
+  return {
+    page,
+    onAbort: () => say('The game could not start in this browser.'),
+  };
+})();

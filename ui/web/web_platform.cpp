@@ -1,0 +1,152 @@
+#include "ui/web/web_platform.h"
+
+#include <emscripten/emscripten.h>
+
+#include <chrono>
+#include <memory>
+
+#include "app/game.h"
+
+// The page's side of the seam lives in web_page.js (Module.page); each of
+// these hands it one thing.
+// clang-format off
+EM_JS(double, page_seed, (), { return Module.page.seed(); });
+EM_JS(void, page_open, (const char* title, const char* labels), {
+  Module.page.open(UTF8ToString(title), UTF8ToString(labels));
+});
+EM_JS(void, page_update, (const char* story, int storyLength, const char* actions, int shown,
+                          int pressed), {
+  Module.page.update(UTF8ToString(story, storyLength), actions ? UTF8ToString(actions) : null,
+                     shown, pressed !== 0);
+});
+EM_JS(void, page_picture, (const char* path), { Module.page.picture(UTF8ToString(path)); });
+EM_JS(void, page_open_address, (const char* address), {
+  Module.page.openAddress(UTF8ToString(address));
+});
+EM_JS(void, page_open_document, (const char* name), {
+  Module.page.openDocument(UTF8ToString(name));
+});
+// clang-format on
+
+namespace mordavel {
+
+namespace {
+
+constexpr WidgetId kFixedButtons[] = {widget::VisitURLBtn, widget::InstructionBtn,
+                                      widget::ConsumeBtn,  widget::StatsBtn,
+                                      widget::InventoryBtn, widget::RestartGameBtn};
+
+// One game for the page's whole life: the page calls in with every event.
+struct PageGame {
+  std::unique_ptr<SteppedClock> stepped;
+  PageClock wallClock;
+  std::unique_ptr<WebPlatform> platform;
+  std::unique_ptr<Game> game;
+};
+PageGame* thePage = nullptr;
+
+}  // namespace
+
+std::uint32_t PageClock::milliseconds() {
+  using namespace std::chrono;
+  return static_cast<std::uint32_t>(
+      duration_cast<std::chrono::milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+void WebPlatform::openWindow(const std::string& title, const std::string& visitLabel) {
+  // Every fixed button's label, one a line, in the order of their ids.
+  std::string labels;
+  for (WidgetId id : kFixedButtons) {
+    const char* label = widget::fixedLabel(id);
+    labels += std::to_string(id) + "\t" + (label ? label : visitLabel) + "\n";
+    visible_[id] = id != widget::RestartGameBtn;
+  }
+  page_open(title.c_str(), labels.c_str());
+  visibleChanged_ = true;
+}
+
+bool WebPlatform::showPicture(const std::string& path) {
+  page_picture(path.c_str());
+  return true;
+}
+
+void WebPlatform::addActionButton(WidgetId id, int row, const std::string& label) {
+  actions_[id] = {row, label};
+  actionsChanged_ = true;
+}
+
+void WebPlatform::removeActionButton(WidgetId id) {
+  actions_.erase(id);
+  actionsChanged_ = true;
+}
+
+void WebPlatform::setVisible(WidgetId fixedButton, bool visible) {
+  visible_[fixedButton] = visible;
+  visibleChanged_ = true;
+}
+
+void WebPlatform::openWebAddress(const std::string& address) {
+  page_open_address(address.c_str());
+}
+
+void WebPlatform::openDocument(const std::string& name) { page_open_document(name.c_str()); }
+
+void WebPlatform::tick() {
+  if (clock_) clock_->tick();
+  deliver(Event{Event::Kind::Tick}, false);
+}
+
+void WebPlatform::press(WidgetId id) { deliver(Event{Event::Kind::Press, id}, true); }
+
+void WebPlatform::deliver(const Event& event, bool pressed) {
+  if (handler_) handler_(event);
+  flush(pressed);
+}
+
+void WebPlatform::flush(bool pressed) {
+  if (pending_.empty() && !actionsChanged_ && !visibleChanged_ && !pressed) return;
+  std::string actions;
+  if (actionsChanged_) {
+    for (const auto& [id, button] : actions_)
+      actions += std::to_string(id) + "\t" + std::to_string(button.first) + "\t" + button.second +
+                 "\n";
+  }
+  int shown = 0;
+  for (const auto& [id, visible] : visible_)
+    if (visible) shown |= 1 << id;
+  page_update(pending_.data(), static_cast<int>(pending_.size()),
+              actionsChanged_ ? actions.c_str() : nullptr, shown, pressed ? 1 : 0);
+  pending_.clear();
+  actionsChanged_ = false;
+  visibleChanged_ = false;
+}
+
+void playInPage() {
+  if (thePage) return;
+  thePage = new PageGame;
+  // A seed from the page's address makes the dice repeat, as the terminal's
+  // --seed does; otherwise they follow the wall clock.
+  const double seed = page_seed();
+  Chance* chance = &thePage->wallClock;
+  if (seed >= 0) {
+    thePage->stepped = std::make_unique<SteppedClock>(static_cast<std::uint32_t>(seed));
+    chance = thePage->stepped.get();
+  }
+  thePage->platform = std::make_unique<WebPlatform>(thePage->stepped.get());
+  thePage->game = std::make_unique<Game>(*thePage->platform, *chance);
+  thePage->game->app.Init();
+  // As in the window, a tick comes before the first press can.
+  thePage->platform->tick();
+}
+
+}  // namespace mordavel
+
+// The page's events, called from web_page.js.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void web_tick() {
+  if (mordavel::thePage) mordavel::thePage->platform->tick();
+}
+EMSCRIPTEN_KEEPALIVE void web_press(unsigned id) {
+  if (mordavel::thePage) mordavel::thePage->platform->press(id);
+}
+}

@@ -1,0 +1,68 @@
+// The game in a web page: the core runs as WebAssembly and this platform
+// hands what it shows to the page's script (web_page.js), once per event.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "app/chance.h"
+#include "ui/platform.h"
+
+namespace mordavel {
+
+// The browser's wall clock, so that two visits start different games.
+class PageClock : public Chance {
+ public:
+  std::uint32_t milliseconds() override;
+};
+
+class WebPlatform : public Platform {
+ public:
+  // When clock is given it moves with the ticks (the page's ?seed=).
+  explicit WebPlatform(SteppedClock* clock = nullptr) : clock_(clock) {}
+
+  void listen(EventHandler handler) override { handler_ = std::move(handler); }
+  void openWindow(const std::string& title, const std::string& visitLabel) override;
+  // A page is closed by its reader, never by the game.
+  void endProgram() override {}
+
+  void appendStory(const std::string& text) override { pending_ += text; }
+  // The story area only grows; a replaced story follows what was there.
+  void setStory(const std::string& text) override { pending_ += text; }
+  // The browser decodes the picture later; a picture that fails to load
+  // leaves the panel as it was.
+  bool showPicture(const std::string& path) override;
+
+  void addActionButton(WidgetId id, int row, const std::string& label) override;
+  void removeActionButton(WidgetId id) override;
+  void setVisible(WidgetId fixedButton, bool visible) override;
+
+  void openWebAddress(const std::string& address) override;
+  void openDocument(const std::string& name) override;
+
+  // The events the page sends: a tick of the timer, a press of a button.
+  void tick();
+  void press(WidgetId id);
+
+ private:
+  void deliver(const Event& event, bool pressed);
+  // Hands the page what the event changed: new story text, the action
+  // buttons, the fixed buttons shown.
+  void flush(bool pressed);
+
+  SteppedClock* clock_;
+  EventHandler handler_;
+  std::string pending_;
+  std::map<WidgetId, std::pair<int, std::string>> actions_;  // row, label
+  bool actionsChanged_ = false;
+  std::map<WidgetId, bool> visible_;
+  bool visibleChanged_ = false;
+};
+
+// Starts the game in the page, with the dice of the page's ?seed= when it
+// has one; the game lives until the page is closed.
+void playInPage();
+
+}  // namespace mordavel
