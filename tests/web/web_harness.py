@@ -130,23 +130,45 @@ def wait_for(condition, what, deadline=DEADLINE):
 
 
 class PageTest(unittest.TestCase):
-    """A test with the site served and a browser of its own."""
+    """Tests with the site served and one browser a class (Chromium takes
+    seconds to start here); every test begins on a fresh page, with nothing
+    kept in the browser's storage from the test before."""
 
     viewport = (800, 600, False)
     site = None
+    browser = None
+
+    @classmethod
+    def serve(cls):
+        return Site()
 
     @classmethod
     def setUpClass(cls):
-        cls.site = Site()
+        cls.site = cls.serve()
+        try:
+            cls.browser = Browser(*cls.viewport)
+        except BaseException:
+            cls.site.close()
+            raise
+        cls.driver = cls.browser.driver
 
     @classmethod
     def tearDownClass(cls):
+        cls.browser.quit()
         cls.site.close()
 
     def setUp(self):
-        self.browser = Browser(*self.viewport)
-        self.addCleanup(self.browser.quit)
-        self.driver = self.browser.driver
+        main, *others = self.driver.window_handles
+        for handle in others:
+            self.driver.switch_to.window(handle)
+            self.driver.close()
+        self.driver.switch_to.window(main)
+        self.driver.get("about:blank")
+        self.driver.execute_cdp_cmd("Storage.clearDataForOrigin", {
+            "origin": self.site.url.rstrip("/"), "storageTypes": "all"})
+        for name in os.listdir(self.browser.downloads):
+            os.remove(os.path.join(self.browser.downloads, name))
+        self.driver.get_log("browser")  # what the test before left
 
     # The page.
 
