@@ -6,19 +6,21 @@
 # Safe to run again: packages already present are left as they are.
 set -euo pipefail
 
-# Building and playing: compiler, CMake, FLTK, libjpeg, fontconfig, the
-# story's Tahoma (fonts-wine) and its fallback, and the desktop's opener.
+# Building and playing: compiler, CMake, FLTK, libjpeg, fontconfig, groff
+# (the instructions as plain text), the story's Tahoma (fonts-wine) and its
+# fallback, and the desktop's opener.
 play=(
   build-essential cmake pkg-config
-  libfltk1.3-dev libjpeg-dev libfontconfig-dev
+  libfltk1.3-dev libjpeg-dev libfontconfig-dev groff
   fonts-wine fonts-dejavu-core fontconfig
   xdg-utils
 )
 # Testing: GoogleTest, the X tools the window tests drive the game with,
-# and for the web page emscripten, Chromium and its driver.
+# appstreamcli for the software centres' metainfo, and for the web page
+# emscripten, Chromium and its driver.
 tests=(
   googletest libgtest-dev
-  xvfb xdotool xclip x11-utils imagemagick procps
+  xvfb xdotool xclip x11-utils imagemagick procps appstream
   emscripten chromium chromium-driver python3-selenium
 )
 packages=("${play[@]}" "${tests[@]}")

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Builds the game's Debian package with CPack, installs it on this machine
-# with apt, starts the installed game under Xvfb from an unrelated folder and
-# checks that its window comes up with its picture; then removes the package
-# again, unless --keep is given.
+# Builds the game's Debian package with CPack, hardened as Debian builds its
+# own (dpkg-buildflags) and with the programs in /usr/games; checks it with
+# lintian, which must find no error and no warning; installs it on this
+# machine with apt, starts the installed game under Xvfb from an unrelated
+# folder and checks that its window comes up with its picture; then removes
+# the package again, unless --keep is given.
+#
+# The maintainer is the packager named by DEBFULLNAME and DEBEMAIL when both
+# are set (as for Debian's own tools), else the project's address.
 #
 #   bash tools/package.sh [--keep]
 #
@@ -18,23 +23,45 @@ sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 
 bash tools/install-deps.sh --play
-# dpkg-shlibdeps and file work out the package's dependencies; the X tools
-# look at the installed game.
-bash tools/install-deps.sh dpkg-dev file xvfb xdotool x11-utils imagemagick
+# dpkg-shlibdeps and file work out the package's dependencies, lintian
+# checks it; the X tools look at the installed game.
+bash tools/install-deps.sh dpkg-dev file lintian xvfb xdotool x11-utils imagemagick
+
+# Debian's hardening: fortified functions, stack protector, PIE, full RELRO
+# and immediate binding.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+ldflags=$(dpkg-buildflags --get LDFLAGS)
+maintainer=()
+if [ -n "${DEBFULLNAME:-}" ] && [ -n "${DEBEMAIL:-}" ]; then
+  maintainer=(-DMORDAVEL_MAINTAINER="$DEBFULLNAME <$DEBEMAIL>")
+fi
 
 build=${PACKAGE_BUILD:-build-package}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMORDAVEL_TESTS=OFF
+rm -f "$build"/mordavel_*.deb
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMORDAVEL_TESTS=OFF \
+  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
+  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" "${maintainer[@]}"
 cmake --build "$build" -j"$(nproc)"
 (cd "$build" && cpack -G DEB)
-deb=$(realpath "$(ls -t "$build"/mordavel_*.deb | head -n 1)")
+deb=$(realpath "$build"/mordavel_*.deb)
 echo "== $deb"
 dpkg -I "$deb"
+
+# Every tag lintian knows, the pedantic and the informational ones too;
+# an error or a warning fails. The info tags left, and the one override
+# (packaging/lintian-overrides), are explained in the README.
+echo "== lintian"
+lintian --pedantic --info --display-experimental --fail-on error,warning "$deb"
+echo "ok: lintian found no error and no warning"
+echo "== lintian's overridden tags"
+lintian --pedantic --show-overrides --tag-display-limit 0 "$deb" | grep '^O: ' || true
 
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get install -y "$deb"
 echo "== installed files"
 dpkg -L mordavel
-game=$(dpkg -L mordavel | grep -E '/(bin|games)/mordavel$' | head -n 1)
+game=/usr/games/mordavel
 [ -x "$game" ] || { echo "error: the package installed no mordavel program" >&2; exit 1; }
 
 tmp=$(mktemp -d)
@@ -62,9 +89,12 @@ for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 exec 3>&-
 export DISPLAY=":$(head -n 1 "$tmp/display")"
 
-# From an empty folder: the picture can only come from the install.
-mkdir "$tmp/elsewhere"
-(cd "$tmp/elsewhere" && exec "$game" >"$tmp/game.log" 2>&1) &
+# From an empty folder: the picture can only come from the install. A home
+# of its own, so that nothing of a player's is read or written.
+mkdir "$tmp/elsewhere" "$tmp/home"
+(cd "$tmp/elsewhere" && HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config" \
+   XDG_STATE_HOME="$tmp/home/.local/state" XDG_DATA_HOME="$tmp/home/.local/share" \
+   XDG_CACHE_HOME="$tmp/home/.cache" exec "$game" >"$tmp/game.log" 2>&1) &
 pid=$!
 window=""
 for _ in $(seq 200); do

@@ -48,18 +48,17 @@ class Installed : public ::testing::Test {
   static inline int status_ = -1;
 };
 
-TEST_F(Installed, PutsTheGameItsDataLauncherIconsManualAndLicenceUnderThePrefix) {
+TEST_F(Installed, PutsTheGameItsDataLauncherAndIconsUnderThePrefix) {
   EXPECT_EQ(access(game().c_str(), X_OK), 0) << game();
   const fs::path source = MORDAVEL_SOURCE_DIR;
-  // The data where the game looks for it, unchanged.
-  for (const char* data : {"data/media/img/castle_entrance.jpg", "Mordavel_Readme.pdf"}) {
-    const fs::path installed = prefix() / "share/mordavel" / data;
+  // The data and the instructions where the game looks for them, unchanged.
+  for (auto [data, folder] : {std::pair{"data/media/img/castle_entrance.jpg", "share/mordavel"},
+                              std::pair{"Mordavel_Readme.pdf", "share/doc/mordavel"}}) {
+    const fs::path installed = prefix() / folder / data;
     EXPECT_TRUE(fs::is_regular_file(installed)) << installed;
     EXPECT_TRUE(readFile(installed) == readFile(source / data)) << installed << " differs";
   }
-  for (const char* file : {"share/applications/mordavel.desktop", "share/man/man6/mordavel.6",
-                           "share/doc/mordavel/LICENSE"})
-    EXPECT_TRUE(fs::is_regular_file(prefix() / file)) << file;
+  EXPECT_TRUE(fs::is_regular_file(prefix() / "share/applications/mordavel.desktop"));
   // Every hicolor icon is as large as its folder says.
   for (int size : {16, 24, 32, 48, 64, 128, 256}) {
     const std::string n = std::to_string(size);
@@ -70,6 +69,56 @@ TEST_F(Installed, PutsTheGameItsDataLauncherIconsManualAndLicenceUnderThePrefix)
   for (const char* line :
        {"Exec=mordavel\n", "Icon=mordavel\n", "Categories=Game;AdventureGame;\n"})
     EXPECT_NE(entry.find(line), std::string::npos) << line << "missing from\n" << entry;
+}
+
+// What Debian asks of every package's documents, kept by every install.
+TEST_F(Installed, CompressesTheManualPagesAndKeepsTheLicenceInAMachineReadableCopyright) {
+  const fs::path source = MORDAVEL_SOURCE_DIR;
+  for (const char* page : {"mordavel.6", "mordavel-text.6"}) {
+    const fs::path installed = prefix() / "share/man/man6" / (std::string(page) + ".gz");
+    EXPECT_EQ(run("gzip -dc '" + installed.string() + "'"), readFile(source / "docs" / page))
+        << installed;
+  }
+
+  const fs::path docs = prefix() / "share/doc/mordavel";
+  const std::string copyright = readFile(docs / "copyright");
+  EXPECT_EQ(copyright.rfind(
+                "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0),
+            0u)
+      << copyright;
+  // The licence's text, word for word, as the copyright format indents it.
+  const std::string licence = readFile(source / "LICENSE");
+  std::istringstream lines(licence.substr(licence.find("Permission is hereby granted")));
+  std::string indented = "License: Expat\n";
+  for (std::string line; std::getline(lines, line);) indented += line.empty() ? " .\n" : " " + line + "\n";
+  EXPECT_NE(copyright.find(indented), std::string::npos) << copyright;
+  EXPECT_FALSE(fs::exists(docs / "LICENSE")) << "the licence is in the copyright file already";
+
+  const std::string changelog = run("gzip -dc '" + (docs / "changelog.Debian.gz").string() + "'");
+  EXPECT_EQ(changelog.rfind(std::string("mordavel (") + MORDAVEL_VERSION + "-", 0), 0u) << changelog;
+}
+
+// Software centres read the metainfo file; appstreamcli checks it as they
+// would, without the network.
+TEST_F(Installed, TellsSoftwareCentresAboutTheGameAndItsLauncher) {
+  const fs::path metainfo = prefix() / "share/metainfo/org.example.mordavel.metainfo.xml";
+  ASSERT_TRUE(fs::is_regular_file(metainfo)) << metainfo;
+  const std::string validation =
+      run("appstreamcli validate --no-net --pedantic '" + metainfo.string() + "' 2>&1; echo status $?");
+  EXPECT_NE(validation.find("status 0\n"), std::string::npos) << validation;
+
+  const std::string xml = readFile(metainfo);
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(
+      xml, found, std::regex("<launchable type=\"desktop-id\">([^<]+)</launchable>")));
+  EXPECT_TRUE(fs::is_regular_file(prefix() / "share/applications" / found[1].str())) << found[1];
+  EXPECT_NE(xml.find(std::string("<release version=\"") + MORDAVEL_VERSION + "\""),
+            std::string::npos)
+      << "no release " << MORDAVEL_VERSION;
+  const std::regex binary("<binary>([^<]+)</binary>");
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), binary); it != std::sregex_iterator();
+       ++it)
+    EXPECT_EQ(access((prefix() / "bin" / (*it)[1].str()).c_str(), X_OK), 0) << (*it)[1];
 }
 
 TEST_F(Installed, FromAnyFolderShowsThePictureAndOpensTheInstructionsFoundThere) {
@@ -83,7 +132,7 @@ TEST_F(Installed, FromAnyFolderShowsThePictureAndOpensTheInstructionsFoundThere)
     TempDir folder;
     if (c.ownDocument) std::ofstream(folder.path() / "Mordavel_Readme.pdf") << "%PDF-1.4\n";
     const fs::path document = c.ownDocument ? folder.path() / "Mordavel_Readme.pdf"
-                                            : prefix() / "share/mordavel/Mordavel_Readme.pdf";
+                                            : prefix() / "share/doc/mordavel/Mordavel_Readme.pdf";
 
     RunningGame running(RunningGame::Opener::Fake, folder.path(), game());
     ASSERT_FALSE(running.window.empty()) << running.output();
@@ -148,7 +197,7 @@ TEST(UninstalledGame, AwayFromItsFilesSaysWhereItLookedForTheInstructions) {
   const std::string before = running.story();
   running.press(kInstructions);
   const std::string installed =
-      (fs::path(MORDAVEL_BINARY).parent_path() / "../share/mordavel").lexically_normal().string();
+      (fs::path(MORDAVEL_BINARY).parent_path() / "../share/doc/mordavel").lexically_normal().string();
   EXPECT_TRUE(noticeTells({"Mordavel_Readme.pdf", folder.path().string(), installed}));
   EXPECT_EQ(running.opened(), "");
   EXPECT_EQ(running.story(), before);

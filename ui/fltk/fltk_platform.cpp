@@ -306,11 +306,11 @@ void FltkPlatform::openWebAddress(const std::string& address) {
 }
 
 void FltkPlatform::openDocument(const std::string& name) {
-  const std::string path = locateDataFile(name);
+  const std::string path = locateDocument(name);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     const std::string here = std::filesystem::current_path(ec).string();
-    const std::string installed = installedDataFolder();
+    const std::string installed = installedDocumentFolder();
     notice_.show("Could not open " + name + ": it is neither in " +
                      (here.empty() ? "the folder the game runs in" : here) +
                      (installed.empty() ? std::string() : " nor in " + installed) + ".",

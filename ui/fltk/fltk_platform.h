@@ -42,7 +42,7 @@ class FltkPlatform : public Platform {
   void setVisible(WidgetId fixedButton, bool visible) override;
 
   void openWebAddress(const std::string& address) override;
-  // Finds the document with locateDataFile; tells the player in a notice
+  // Finds the document with locateDocument; tells the player in a notice
   // when it is missing or no opener can be started.
   void openDocument(const std::string& name) override;
 

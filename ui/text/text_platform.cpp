@@ -284,7 +284,7 @@ void TextPlatform::openWebAddress(const std::string& address) {
 }
 
 void TextPlatform::openDocument(const std::string& name) {
-  const std::string path = locateDataFile(name);
+  const std::string path = locateDocument(name);
   std::error_code ec;
   if (!fs::exists(path, ec))
     writeLine("Instructions: " + path + " (missing)");
