@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mordavel {
@@ -36,6 +37,8 @@ class t_RoomMgr {
   int EnablePathway(std::uint16_t roomNum, std::uint16_t destination, std::int32_t direction);
 
   const std::vector<t_room>& rooms() const { return rooms_; }
+  // Puts back a kept map (a kept game, checked beforehand).
+  void restore(std::vector<t_room> rooms) { rooms_ = std::move(rooms); }
   const t_room* find(std::int32_t roomNum) const;
 
  private:

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mordavel {
@@ -44,6 +45,11 @@ class TStoryMgr {
 
   const std::vector<TStorySection>& sections() const { return sections_; }
   const std::vector<TChoice>& choices() const { return choices_; }
+  // Puts back kept registries (a kept game, checked beforehand).
+  void restore(std::vector<TStorySection> sections, std::vector<TChoice> choices) {
+    sections_ = std::move(sections);
+    choices_ = std::move(choices);
+  }
 
  private:
   Game& game_;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mordavel {
@@ -48,6 +49,8 @@ class TTriggerMgr {
   int checkRoomEntrance(std::uint16_t roomNum);
 
   const std::vector<TTrigger>& triggers() const { return triggers_; }
+  // Puts back a kept table (a kept game, checked beforehand).
+  void restore(std::vector<TTrigger> triggers) { triggers_ = std::move(triggers); }
 
  private:
   void perform(std::size_t index);

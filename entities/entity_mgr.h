@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <utility>
 
 namespace mordavel {
 
@@ -98,6 +99,11 @@ class t_EntityMgr {
   std::int32_t RndMonsterEnemy(std::int32_t category, std::int32_t unused);
 
   const std::list<t_entity>& entities() const { return entities_; }
+  // Puts back a kept registry (a kept game, checked beforehand).
+  void restore(std::list<t_entity> entities, std::int32_t numEntities) {
+    entities_ = std::move(entities);
+    NumEntities = numEntities;
+  }
   std::int32_t NumEntities = 0;
 
  private:

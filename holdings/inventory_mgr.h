@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <utility>
 
 namespace mordavel {
 
@@ -29,6 +30,11 @@ class TInventoryMgr {
   std::int32_t CalcScorePoints(std::int32_t EntityID) const;
 
   const std::list<t_inventory>& lines() const { return lines_; }
+  // Puts back a kept inventory (a kept game, checked beforehand).
+  void restore(std::list<t_inventory> lines, std::int32_t numInvItems) {
+    lines_ = std::move(lines);
+    NumInvItems = numInvItems;
+  }
   std::int32_t NumInvItems = 0;
 
  private:

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mordavel {
@@ -30,6 +31,11 @@ class TPlayerMgr {
   int CalcScores();
 
   const std::vector<TPlayer>& players() const { return players_; }
+  // Puts back kept records (a kept game, checked beforehand).
+  void restore(std::vector<TPlayer> players, std::int32_t numPlayers) {
+    players_ = std::move(players);
+    NumPlayers = numPlayers;
+  }
   std::int32_t NumPlayers = 0;
 
  private:

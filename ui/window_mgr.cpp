@@ -9,9 +9,25 @@ TWindowMgr::TWindowMgr(Game& game) : game_(game) {
   ActionData_.resize(static_cast<std::size_t>(ChoiceBtnMAX) + 1);
 }
 
+namespace {
+// Where a fixed button's flag is kept; -1 for any other widget.
+int fixedIndex(WidgetId w) {
+  for (std::size_t i = 0; i < std::size(kFixedButtons); ++i)
+    if (kFixedButtons[i] == w) return static_cast<int>(i);
+  return -1;
+}
+}  // namespace
+
 int TWindowMgr::Open_Window_Main_Choose() {
   game_.platform.openWindow(kAppTitle, "Visit " + kMakerSiteName);
+  // The window opens with every fixed button but "Restart Game".
+  for (WidgetId w : kFixedButtons) fixedShown_[fixedIndex(w)] = w != widget::RestartGameBtn;
   return 0;
+}
+
+bool TWindowMgr::isShown(WidgetId fixedButton) const {
+  const int i = fixedIndex(fixedButton);
+  return i >= 0 && fixedShown_[i];
 }
 
 int TWindowMgr::SetStoryArea(const std::string& text) {
@@ -25,17 +41,28 @@ int TWindowMgr::AppendStoryArea(const std::string& text) {
 }
 
 int TWindowMgr::ChangeStoryImage(const std::string& path) {
+  // Few paths, asked again and again: each is kept once, at its latest ask.
+  for (auto it = picturesAsked_.begin(); it != picturesAsked_.end(); ++it)
+    if (*it == path) {
+      picturesAsked_.erase(it);
+      break;
+    }
+  picturesAsked_.push_back(path);
   game_.platform.showPicture(path);
   return 0;
 }
 
 int TWindowMgr::Hide(WidgetId w) {
-  if (w != widget::None) game_.platform.setVisible(w, false);
+  if (w == widget::None) return 0;
+  if (const int i = fixedIndex(w); i >= 0) fixedShown_[i] = false;
+  game_.platform.setVisible(w, false);
   return 0;
 }
 
 int TWindowMgr::Show(WidgetId w) {
-  if (w != widget::None) game_.platform.setVisible(w, true);
+  if (w == widget::None) return 0;
+  if (const int i = fixedIndex(w); i >= 0) fixedShown_[i] = true;
+  game_.platform.setVisible(w, true);
   return 0;
 }
 
@@ -48,6 +75,8 @@ std::uint8_t TWindowMgr::Window_Main_Create_Choice_Btn(std::uint16_t category,
     record.btnGadgetID = nextButtonId_++;
     record.category = category;
     record.target = target;
+    record.row = ChoiceBtnNum;
+    record.label = label;
     game_.platform.addActionButton(record.btnGadgetID, ChoiceBtnNum, label);
     ++ChoiceBtnNum;
     return static_cast<std::uint8_t>(ChoiceBtnNum - 1);
@@ -63,6 +92,23 @@ int TWindowMgr::Window_Main_Clear_Choice_Btns() {
   }
   ChoiceBtnNum = 0;
   return 0;
+}
+
+void TWindowMgr::restore(const std::vector<TActionData>& records, std::uint8_t choiceBtnNum,
+                         WidgetId nextButtonId, const FixedButtonsShown& fixedShown,
+                         const std::vector<std::string>& picturesAsked) {
+  Window_Main_Clear_Choice_Btns();
+  ActionData_ = records;
+  ChoiceBtnNum = choiceBtnNum;
+  nextButtonId_ = nextButtonId;
+  for (std::uint8_t row = 0; row < ChoiceBtnNum; ++row)
+    for (const TActionData& r : ActionData_)
+      if (r.btnGadgetID != widget::None && r.row == row)
+        game_.platform.addActionButton(r.btnGadgetID, row, r.label);
+  fixedShown_ = fixedShown;
+  for (WidgetId w : kFixedButtons) game_.platform.setVisible(w, isShown(w));
+  picturesAsked_.clear();
+  for (const std::string& path : picturesAsked) ChangeStoryImage(path);
 }
 
 int TWindowMgr::UpdateHints() {

@@ -3,7 +3,9 @@
 // Everything on screen goes through the Platform.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,17 @@ struct TActionData {
   std::uint16_t category = 0;
   std::int32_t target = 0;
   WidgetId btnGadgetID = widget::None;  // None while the record is free
+  // What its button shows, so a kept game can show it again.
+  std::uint8_t row = 0;
+  std::string label;
 };
+
+// The fixed buttons, VisitURLBtn to RestartGameBtn.
+inline constexpr WidgetId kFixedButtons[] = {widget::VisitURLBtn, widget::InstructionBtn,
+                                             widget::ConsumeBtn,  widget::StatsBtn,
+                                             widget::InventoryBtn, widget::RestartGameBtn};
+// Whether each of them is shown, in that order.
+using FixedButtonsShown = std::array<bool, std::size(kFixedButtons)>;
 
 class TWindowMgr {
  public:
@@ -52,6 +64,18 @@ class TWindowMgr {
   void TriggerAction(std::int32_t target);
 
   const std::vector<TActionData>& actionRecords() const { return ActionData_; }
+  WidgetId nextButtonId() const { return nextButtonId_; }
+  // Whether a fixed button is shown, as the game last asked.
+  bool isShown(WidgetId fixedButton) const;
+  // Every picture path asked for, the latest ask last; the panel shows the
+  // last of them that loaded.
+  const std::vector<std::string>& picturesAsked() const { return picturesAsked_; }
+
+  // Puts back a kept window: the records, and on screen the action buttons,
+  // the fixed buttons and the pictures. The records must be the pool's.
+  void restore(const std::vector<TActionData>& records, std::uint8_t choiceBtnNum,
+               WidgetId nextButtonId, const FixedButtonsShown& fixedShown,
+               const std::vector<std::string>& picturesAsked);
 
   std::uint8_t ChoiceBtnNum = 0;
   const std::uint8_t ChoiceBtnMAX = 8;
@@ -60,6 +84,8 @@ class TWindowMgr {
   Game& game_;
   std::vector<TActionData> ActionData_;  // the pool of nine, for the whole run
   WidgetId nextButtonId_ = widget::FirstActionBtn;
+  FixedButtonsShown fixedShown_{};
+  std::vector<std::string> picturesAsked_;
 };
 
 }  // namespace mordavel
