@@ -14,7 +14,10 @@ namespace {
 // Far beyond any game played, low enough that nothing the game adds to
 // them can overflow.
 constexpr std::int32_t kMaxMade = 100000000;     // entities, inventory lines made
-constexpr std::int32_t kMaxQuantity = 1000000;   // of one line; kills of one side
+constexpr std::int32_t kMaxQuantity = 1000000;   // kills of one side, players made
+// Of all inventory lines together: taking copies a line's quantity to the
+// taker, so no holding can outgrow this and what play adds to it.
+constexpr std::int64_t kMaxHoldings = 10000000;
 constexpr std::int32_t kMaxScore = 100000000;
 constexpr std::int32_t kMaxWoundLevel = 7;       // not wounded, and the elixir's one more
 constexpr WidgetId kMaxButtonId = 0x7FFFFFFF;
@@ -104,6 +107,7 @@ std::string checkEntities(const KeptState& k, const Game& fresh) {
   if (k.numInvItems < 0 || k.numInvItems > kMaxMade)
     return number(k.numInvItems) + " inventory lines made, out of range";
   std::set<std::int32_t> lineIds;
+  std::int64_t held = 0;
   std::set<std::pair<std::int32_t, std::int32_t>> holdings;
   for (const t_inventory& l : k.lines) {
     const std::string which = "inventory line " + number(l.id);
@@ -114,10 +118,13 @@ std::string checkEntities(const KeptState& k, const Game& fresh) {
       return which + ": holder " + number(l.EntityID) + " out of range";
     if (fresh.objectTypes.GetObjPtrByType(l.itemID) == nullptr)
       return which + ": object type " + number(l.itemID) + " unknown";
-    if (l.qty < 0 || l.qty > kMaxQuantity) return which + ": quantity " + number(l.qty) + " out of range";
+    if (l.qty < 0 || l.qty > kMaxHoldings) return which + ": quantity " + number(l.qty) + " out of range";
+    held += l.qty;
     if (!holdings.insert({l.EntityID, l.itemID}).second)
       return which + ": a second line for one holder and type";
   }
+
+  if (held > kMaxHoldings) return "the inventory holds " + number(held) + " in all, out of range";
 
   if (k.numPlayers < 0 || k.numPlayers > kMaxQuantity)
     return number(k.numPlayers) + " players made, out of range";

@@ -13,8 +13,8 @@
 #include <random>
 #include <regex>
 #include <set>
-#include <sstream>
 
+#include "support/game_dump.h"
 #include "support/play.h"
 
 namespace mordavel {
@@ -22,6 +22,8 @@ namespace {
 
 using testing::RecordingPlatform;
 using testing::ScriptedChance;
+using testing::buttonsOf;
+using testing::stateOf;
 
 // Real dice, seeded by the test, and a clock that moves on with every
 // reading so fights are not all seeded alike. While a tape is laid, every
@@ -65,19 +67,6 @@ std::string labelFor(Game& g, const TActionData& r) {
     case 11: return "Use " + name;
     default: return "(category " + std::to_string(r.category) + ")";
   }
-}
-
-// The action buttons as the player sees them and as the game means them,
-// one "row: label = category target" a line.
-std::string buttonsOf(Game& g, const RecordingPlatform& p) {
-  std::ostringstream out;
-  for (const auto& b : p.buttons()) {
-    out << b.row << ": " << b.label;
-    for (const auto& r : g.window.actionRecords())
-      if (r.btnGadgetID == b.id) out << " = " << r.category << " " << r.target;
-    out << "\n";
-  }
-  return out.str();
 }
 
 void expectConsistent(Game& g, RecordingPlatform& p) {
@@ -124,42 +113,6 @@ void expectConsistent(Game& g, RecordingPlatform& p) {
   if (over) {
     EXPECT_TRUE(shown.empty());
   }
-}
-
-// Everything a game holds that a restart must put back, as text.
-std::string stateOf(Game& g, const RecordingPlatform& p) {
-  std::ostringstream s;
-  const MainAPP& a = g.app;
-  s << "app: room " << a.currentRm << " section " << a.currentSection << " player "
-    << a.localPlayerID << " dead " << int(a.playerDead) << " ended " << a.gameEnded << "\n";
-  for (const t_room& r : g.rooms.rooms())
-    s << "room " << r.id << ": " << r.n << " " << r.s << " " << r.e << " " << r.w << " " << r.u
-      << " " << r.d << " " << r.imgFn << " " << r.name << " | " << r.desc << "\n";
-  for (const TTrigger& t : g.triggers.triggers())
-    s << "trigger " << t.id << ": " << t.roomNum << " " << t.category << " " << t.target << " "
-      << t.targetValue << " " << int(t.isEnabled) << int(t.isPersistent) << int(t.isEntryTrigger)
-      << " " << t.StoryText << "\n";
-  s << "entities made: " << g.entities.NumEntities << "\n";
-  for (const t_entity& e : g.entities.entities())
-    s << "entity " << e.id << ": " << int(e.category) << " " << int(e.objectType) << " " << e.name
-      << " | " << e.desc << " | " << e.location << " " << int(e.canTake) << int(e.isAlerted)
-      << int(e.isUsable) << int(e.disableAfterUse) << int(e.isEnabled) << int(e.isDead)
-      << " room " << e.roomNum << " owner " << e.ownerID << " team " << e.teamID << " hp "
-      << e.hp << " " << e.dexterity << "/" << e.strength << "/" << e.perception << " weapon "
-      << e.weapon1ID << " armour " << e.armor1ID << "\n";
-  s << "inventory lines made: " << g.inventory.NumInvItems << "\n";
-  for (const t_inventory& l : g.inventory.lines())
-    s << "line " << l.id << ": " << l.EntityID << " holds " << l.qty << " of " << l.itemID << "\n";
-  s << "players made: " << g.players.NumPlayers << "\n";
-  for (const TPlayer& pl : g.players.players())
-    s << "player " << pl.id << ": " << pl.name << " kills " << pl.nFrags << " score " << pl.score
-      << " team " << pl.teamID << "\n";
-  s << "buttons:\n" << buttonsOf(g, p);
-  for (WidgetId w : {widget::VisitURLBtn, widget::InstructionBtn, widget::ConsumeBtn,
-                     widget::StatsBtn, widget::InventoryBtn, widget::RestartGameBtn})
-    s << "fixed " << w << (p.isVisible(w) ? " shown" : " hidden") << "\n";
-  s << "picture: " << p.shownPicture << "\n";
-  return s.str();
 }
 
 struct Tally {

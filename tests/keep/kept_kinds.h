@@ -1,0 +1,75 @@
+// Kept games good and bad: real snapshots of seeded games, and a table of
+// snapshots that must each be refused. The tests, and the fuzzer's seeds,
+// are made from them. No GoogleTest here, so the fuzzer can use it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "ui/platform.h"
+#include "ui/text/text_platform.h"
+
+namespace mordavel::testing {
+
+// A platform that keeps only what a player could press.
+class QuietPlatform : public Platform {
+ public:
+  void listen(EventHandler handler) override { handler_ = std::move(handler); }
+  void openWindow(const std::string&, const std::string&) override {}
+  void endProgram() override {}
+  void appendStory(const std::string&) override {}
+  void setStory(const std::string&) override {}
+  bool showPicture(const std::string&) override { return false; }
+  void addActionButton(WidgetId id, int, const std::string&) override { buttons[id] = true; }
+  void removeActionButton(WidgetId id) override { buttons.erase(id); }
+  void setVisible(WidgetId w, bool visible) override { shown[w] = visible; }
+  void openWebAddress(const std::string&) override {}
+  void openDocument(const std::string&) override {}
+
+  void send(Event::Kind kind, WidgetId source = widget::None) {
+    if (handler_) handler_(Event{kind, source});
+  }
+  // What can be pressed: the action buttons, then the fixed ones shown.
+  std::vector<WidgetId> pressable() const;
+
+  std::map<WidgetId, bool> buttons;
+  std::map<WidgetId, bool> shown;
+
+ private:
+  EventHandler handler_;
+};
+
+// A game on a quiet platform with seeded dice whose clock moves with the
+// ticks, as --seed's.
+struct QuietGame {
+  explicit QuietGame(std::uint32_t seed);
+  QuietPlatform platform;
+  SteppedClock clock;
+  std::unique_ptr<Game> game;
+  // A tick, then a press on a button picked by `pick`.
+  void step(std::uint32_t pick);
+};
+
+// The snapshot of a seeded game after `presses` presses at random.
+std::string playedSnapshot(std::uint32_t seed, int presses);
+
+// The game every bad kind below is made from: the sword taken in the castle
+// entrance, "Go East" on screen.
+std::string baseSnapshot();
+
+struct BadKept {
+  std::string name;
+  std::string bytes;
+  std::string reason;  // a part of the reason it must be refused with
+};
+std::vector<BadKept> badSnapshots();
+
+// The frame's checksum made right again after a change to the bytes, so a
+// change reaches the payload's reading.
+std::string resealed(std::string bytes);
+
+}  // namespace mordavel::testing
