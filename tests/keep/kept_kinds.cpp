@@ -207,7 +207,7 @@ std::vector<BadKept> badSnapshots() {
       changed("a quantity of -1", "quantity -1", [](K& k) { k.lines.front().qty = -1; }),
       changed("a quantity of two billion", "quantity 2000000000",
               [](K& k) { k.lines.front().qty = 2000000000; }),
-      changed("ten million twice over", "holds 20000000 in all",
+      changed("ten million twice over", "in all, out of range",
               [](K& k) {
                 k.lines.front().qty = 10000000;
                 k.lines.back().qty = 10000000;

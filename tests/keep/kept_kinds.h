@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,8 @@ struct BadKept {
   std::string reason;  // a part of the reason it must be refused with
 };
 std::vector<BadKept> badSnapshots();
+// A kind is shown by its name.
+inline void PrintTo(const BadKept& kind, std::ostream* out) { *out << kind.name; }
 
 // The frame's checksum made right again after a change to the bytes, so a
 // change reaches the payload's reading.
