@@ -51,16 +51,26 @@ var Module = (() => {
     tickDue = setTimeout(tick, 10);
   }
 
-  // Finished lines go into blocks of their own; only the unfinished last
-  // line is ever rewritten, so a press costs what it adds.
+  // Finished lines go into blocks of their own, and the blocks into parts
+  // of at most kBlocksAPart; only the unfinished last line is ever
+  // rewritten. A press lays out and paints what it adds and the part it
+  // adds to, however long the story has grown; parts out of view are
+  // skipped (content-visibility in the style).
+  const kBlocksAPart = 64;
+  let part = null;
   function append(text) {
     told.push(text);
     const all = openText + text;
     const cut = all.lastIndexOf('\n') + 1;
     if (cut > 0) {
+      if (!part || part.childElementCount >= kBlocksAPart) {
+        part = document.createElement('div');
+        part.className = 'part';
+        story.insertBefore(part, openLine);
+      }
       const block = document.createElement('div');
       block.textContent = all.slice(0, cut);
-      story.insertBefore(block, openLine);
+      part.appendChild(block);
     }
     openText = all.slice(cut);
     openLine.textContent = openText;
@@ -165,6 +175,7 @@ var Module = (() => {
       uncover();
       if (text) showEnd();
       if (pressed || changed) settleFocus(pressed);
+      if (!ready) performance.mark('buttons');  // for bench/web_budget.py
       ready = true;
     },
 

@@ -1,0 +1,188 @@
+"""The web page's budget, measured side by side in one run of headless
+Chromium (see bench/web-budget.sh):
+
+  size       everything but the picture and the PDF, raw and gzipped
+  start      navigation to the first buttons that can be pressed, against a
+             plain static page with the same picture, text and buttons
+  press      a press with 4 MB of story against one with 10 KB, from the
+             click to the next paint
+  idle       CPU of the game in a background tab, against the plain page
+
+Medians of ROUNDS alternating rounds. STORY_MB (4) sets the long story,
+IDLE_SECONDS (10) the idle watch.
+"""
+import gzip
+import os
+import statistics
+import sys
+import tempfile
+import shutil
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+from web_harness import SITE, Browser, Site, wait_for  # noqa: E402
+
+ROUNDS = int(os.environ.get("ROUNDS", "10"))
+STORY_MB = float(os.environ.get("STORY_MB", "4"))
+IDLE_SECONDS = float(os.environ.get("IDLE_SECONDS", "10"))
+
+# The plain page: the same picture, the same opening text, the same buttons,
+# no script.
+PLAIN = """<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>Mordavel, v1.0</title><link rel="icon" href="favicon.png">
+{style}</head>
+<body><main id="game"><div id="story">{story}</div>
+<div id="side"><div id="picture"><img id="picture-img" alt="" src="data/media/img/castle_entrance.jpg"></div>
+<div id="actions"><button style="--row: 0">Go East</button><button style="--row: 1">Examine Sword</button>
+<button style="--row: 2">Take Sword</button></div>
+<div id="fixed"><button data-key="c">Consume</button><button data-key="s">Show Stats</button>
+<button data-key="i">Show Inventory</button><button data-key="v">Visit mordavel.example.org</button>
+<button data-key="h">Get Instructions</button></div></div></main>
+<script>performance.mark('buttons');</script></body></html>
+"""
+
+# From navigation to the first button that can be pressed.
+BUTTONS_AT = """
+const mark = performance.getEntriesByName('buttons')[0];
+return mark ? mark.startTime : null;
+"""
+
+# One press of the button, from the click to the next paint.
+PRESS = """
+const done = arguments[arguments.length - 1];
+const button = document.querySelector('#actions button:nth-child(2)');
+const start = performance.now();
+button.click();
+requestAnimationFrame(() => {
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => done(performance.now() - start);
+  channel.port2.postMessage(0);
+});
+"""
+
+# The story grown the way presses grow it (a block each), without laying it
+# out after each: only the measured presses pay for layout.
+GROW = """
+const [bytes, told] = arguments;
+const story = document.getElementById('story');
+story.style.display = 'none';
+let length = story.textContent.length;
+const shown = Array.from(document.querySelectorAll('#fixed button'))
+    .reduce((m, b) => b.hidden ? m : m | (1 << Number(b.dataset.id)), 0);
+while (length < bytes) {
+  Module.page.update(told, null, shown, true);
+  length += told.length;
+}
+story.style.display = '';
+return story.textContent.length;
+"""
+
+
+def page_style():
+    with open(os.path.join(SITE, "index.html"), encoding="utf-8") as f:
+        page = f.read()
+    return page[page.index("<style>"):page.index("</style>") + len("</style>")]
+
+
+def kb(n):
+    return f"{n / 1024:.1f} KB"
+
+
+def sizes():
+    raw = packed = 0
+    for name in sorted(os.listdir(SITE)):
+        path = os.path.join(SITE, name)
+        if not os.path.isfile(path) or name.endswith(".pdf"):
+            continue
+        with open(path, "rb") as f:
+            data = f.read()
+        raw += len(data)
+        packed += len(gzip.compress(data, 9))
+    return raw, packed
+
+
+def ratio(a, b):
+    return a / b if b else float("inf")
+
+
+def main():
+    raw, packed = sizes()
+    print(f"size   {kb(raw)} (budget 250 KB), gzipped {kb(packed)} (budget 100 KB)"
+          " without the picture and the PDF")
+
+    folder = tempfile.mkdtemp(prefix="mordavel-bench-")
+    try:
+        site = os.path.join(folder, "site")
+        shutil.copytree(SITE, site)
+        opening = None
+        server = Site(site)
+        browser = Browser(800, 600)
+        driver = browser.driver
+        try:
+            driver.execute_cdp_cmd("Network.enable", {})
+            driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+            driver.get(server.url + "?seed=1")
+            wait_for(lambda: driver.execute_script(BUTTONS_AT), "the game's buttons")
+            opening = driver.execute_script("return document.getElementById('story').innerHTML;")
+            with open(os.path.join(site, "plain.html"), "w", encoding="utf-8") as f:
+                f.write(PLAIN.format(story=opening, style=page_style()))
+
+            game, plain = [], []
+            for _ in range(ROUNDS):
+                for url, into in ((server.url + "?seed=1", game), (server.url + "plain.html", plain)):
+                    driver.get("about:blank")
+                    driver.get(url)
+                    into.append(wait_for(lambda: driver.execute_script(BUTTONS_AT), url))
+            g, p = statistics.median(game), statistics.median(plain)
+            print(f"start  game {g:.1f} ms, plain page {p:.1f} ms: {ratio(g, p):.2f}x (budget 2x)")
+
+            short, long = [], []
+            told = ("\n\nYou decide to examine the Sword.\n\nIt is a short sword. Damage rating "
+                    "is 1D+2.\n\nWHAT DO YOU WANT TO DO? ")
+            for _ in range(ROUNDS):
+                for bytes_, into in ((10 * 1024, short), (int(STORY_MB * 1024 * 1024), long)):
+                    driver.get("about:blank")
+                    driver.get(server.url + "?seed=1")
+                    wait_for(lambda: driver.execute_script(BUTTONS_AT), "the game's buttons")
+                    driver.execute_script(GROW, bytes_, told)
+                    driver.execute_async_script(PRESS)  # the first press warms up
+                    into.append(statistics.median(
+                        driver.execute_async_script(PRESS) for _ in range(5)))
+            s, l_ = statistics.median(short), statistics.median(long)
+            print(f"press  {STORY_MB:g} MB of story {l_:.2f} ms, 10 KB {s:.2f} ms: "
+                  f"{ratio(l_, s):.2f}x (budget 1.5x)")
+
+            idle = {}
+            for url in (server.url + "?seed=1", server.url + "plain.html"):
+                driver.get(url)
+                wait_for(lambda: driver.execute_script(BUTTONS_AT), url)
+                driver.execute_cdp_cmd("Performance.enable", {})
+                # Another tab comes to the front; the driver stays with the game's.
+                front = driver.execute_cdp_cmd("Target.createTarget", {"url": "about:blank"})
+                hidden = wait_for(lambda: driver.execute_script(
+                    "return document.visibilityState === 'hidden' && 'background';"),
+                    "the page in the background")
+                before = metrics(driver)
+                time.sleep(IDLE_SECONDS)
+                after = metrics(driver)
+                idle[url] = (after["TaskDuration"] - before["TaskDuration"]) / IDLE_SECONDS
+                driver.execute_cdp_cmd("Target.closeTarget", front)
+            g, p = idle.values()
+            print(f"idle   game {100 * g:.3f}% of a core, plain page {100 * p:.3f}% over "
+                  f"{IDLE_SECONDS:g} s in a {hidden} tab")
+        finally:
+            browser.quit()
+            server.close()
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def metrics(driver):
+    got = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+    return {m["name"]: m["value"] for m in got}
+
+
+if __name__ == "__main__":
+    main()
