@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/game.h"
+#include "ui/window_mgr.h"
 
 // The page's side of the seam lives in web_page.js (Module.page); each of
 // these hands it one thing.
@@ -31,10 +32,6 @@ EM_JS(void, page_open_document, (const char* name), {
 namespace mordavel {
 
 namespace {
-
-constexpr WidgetId kFixedButtons[] = {widget::VisitURLBtn, widget::InstructionBtn,
-                                      widget::ConsumeBtn,  widget::StatsBtn,
-                                      widget::InventoryBtn, widget::RestartGameBtn};
 
 // One game for the page's whole life: the page calls in with every event.
 struct PageGame {
