@@ -3,12 +3,17 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
-#include <FL/Fl_Text_Buffer.H>
-#include <FL/Fl_Text_Display.H>
+#include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <utility>
 
+#include "ui/fltk/fltk_fonts.h"
+#include "ui/fltk/fltk_icon.h"
+#include "ui/fltk/fltk_picture_panel.h"
+#include "ui/fltk/fltk_story_view.h"
 #include "ui/fltk/fltk_transcript.h"
 #include "ui/layout.h"
 
@@ -17,43 +22,159 @@ namespace mordavel {
 namespace {
 
 // The story's text sizes, Ctrl+plus and Ctrl+minus step through them.
-constexpr int kZoomSizes[] = {10, 12, 14, 16, 18, 20, 24, 28};
+constexpr int kZoomSizes[] = {kStoryFontSize, 12, 14, 16, 18, 20, 24, 28};
+constexpr int kZoomSteps = static_cast<int>(std::size(kZoomSizes));
 constexpr int kMostDigits = 8;  // one key for each row of action buttons
 // X sends Shift+Tab as a key of its own.
 constexpr int kLeftTab = 0xfe20;
+constexpr int kSmallestLabelSize = 8;
+constexpr int kLabelMargin = 4;
+
+// A push button that knows which of the game's widgets it is. (FLTK keeps
+// a callback's argument and its user data in one field, so the id cannot
+// go there.)
+class GameButton : public Fl_Button {
+ public:
+  GameButton(int x, int y, int w, int h, WidgetId id) : Fl_Button(x, y, w, h), id_(id) {}
+  WidgetId id() const { return id_; }
+
+ private:
+  WidgetId id_;
+};
 
 bool overlaps(const Fl_Widget* a, const Fl_Widget* b) {
   return a->x() < b->x() + b->w() && b->x() < a->x() + a->w() && a->y() < b->y() + b->h() &&
          b->y() < a->y() + a->h();
 }
 
-bool endInView(Fl_Text_Display* story) {
+bool endInView(StoryView& story) {
   int x = 0, y = 0;
-  return story->buffer() && story->position_to_xy(story->buffer()->length(), &x, &y) != 0;
+  return story.position_to_xy(story.buffer()->length(), &x, &y) != 0;
 }
 
 // From the top down, so that where the text stands depends only on the text
 // and its size, not on where it stood before.
-void showEnd(Fl_Text_Display* story) {
-  story->scroll(1, 0);
-  story->insert_position(story->buffer()->length());
-  story->show_insert_position();
+void showEnd(StoryView& story) {
+  story.scroll(1, 0);
+  story.insert_position(story.buffer()->length());
+  story.show_insert_position();
 }
 
 }  // namespace
 
-GameWindow::GameWindow(int w, int h, const Buttons& fixed, const Buttons& actions)
-    : Fl_Double_Window(0, 0, w, h), fixed_(fixed), actions_(actions) {
+GameWindow::GameWindow(const std::string& title, const std::string& visitLabel, Hooks hooks)
+    : Fl_Double_Window(0, 0, kWindowWidth, kWindowHeight), hooks_(std::move(hooks)) {
+  copy_label(title.c_str());
+  callback(onClose, this);
+  giveDesktopIdentity(*this);  // its class and icon, for launchers and taskbars
+  openW_ = w();
+  openH_ = h();
+
+  // The story area and the panel stand where they stand whatever the
+  // panel's width; the button column is as wide as the panel turns out.
+  const WindowLayout first = layoutFor(openW_, openH_, kPictureWidth);
+  story_ = new StoryView(first.story.x, first.story.y, first.story.w, first.story.h);
+  story_->buffer(&buffer_);
+  story_->textfont(kStoryFont);
+  story_->textsize(kStoryFontSize);
+
+  picture_ = new PicturePanel(first.picture.x, first.picture.y, first.picture.w, first.picture.h);
+  const WindowLayout at = layoutFor(openW_, openH_, picture_->w());
+  const std::pair<WidgetId, const Box*> boxes[] = {
+      {widget::VisitURLBtn, &at.visit}, {widget::InstructionBtn, &at.instructions},
+      {widget::ConsumeBtn, &at.consume}, {widget::StatsBtn, &at.stats},
+      {widget::InventoryBtn, &at.inventory}, {widget::RestartGameBtn, &at.restart}};
+  for (const auto& [id, b] : boxes) {
+    const char* label = widget::fixedLabel(id);
+    fixed_[id] = makeButton(b->x, b->y, b->w, b->h, label ? label : visitLabel, id);
+  }
+  fixed_[widget::RestartGameBtn]->hide();
+
   // FLTK gives a growing window's extra room to the widgets that reach past
   // its resizable box and moves those that lie beyond it. This box spans the
   // story area's width, below everything on the right: the story area grows
   // both ways, the picture and the buttons move with the right edge.
-  const WindowLayout at = layoutFor(w, h, kPictureWidth);
   const int below = at.visit.y + at.visit.h;
   auto* grow = new Fl_Box(at.story.x, below, at.story.w, at.story.y + at.story.h - below);
   grow->deactivate();
   resizable(grow);
-  size_range(w, h);
+  size_range(openW_, openH_);
+  end();
+}
+
+GameWindow::~GameWindow() {
+  // The widgets go while the buffer they show is still there. (Action
+  // buttons already handed to Fl::delete_widget are no longer children.)
+  clear();
+}
+
+Fl_Button* GameWindow::makeButton(int x, int y, int w, int h, const std::string& label,
+                                  WidgetId id) {
+  auto* button = new GameButton(x, y, w, h, id);
+  button->copy_label(label.c_str());
+  // A long label ("Visit " and the site's name in a third of the column)
+  // gets a smaller size rather than running over its neighbour.
+  int size = FL_NORMAL_SIZE;
+  fl_font(button->labelfont(), size);
+  while (size > kSmallestLabelSize && fl_width(button->label()) > w - 2 * kLabelMargin)
+    fl_font(button->labelfont(), --size);
+  button->labelsize(size);
+  button->callback(onButton, this);
+  return button;
+}
+
+void GameWindow::onButton(Fl_Widget* button, void* self) {
+  static_cast<GameWindow*>(self)->hooks_.press(static_cast<GameButton*>(button)->id());
+}
+
+void GameWindow::onClose(Fl_Widget*, void* self) {
+  // FLTK also calls a window's callback for the Escape key; only the
+  // window manager's close means the player wants to leave.
+  if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+  static_cast<GameWindow*>(self)->hooks_.close();
+}
+
+void GameWindow::tell(const std::string& text) { notice_.show(text, this); }
+
+void GameWindow::addActionButton(WidgetId id, int row, const std::string& label) {
+  const Box b = actionButtonBox(openW_, openH_, picture_->w(), row, w() - openW_);
+  Fl_Button* button = makeButton(b.x, b.y, b.w, b.h, label, id);
+  buttonsChanged_ = true;
+  // Added last, so it lies above the fixed buttons it shares rows with.
+  add(button);
+  button->redraw();
+  actions_[id] = button;
+}
+
+void GameWindow::removeActionButton(WidgetId id) {
+  const auto found = actions_.find(id);
+  if (found == actions_.end()) return;
+  Fl_Button* button = found->second;
+  actions_.erase(found);
+  buttonsChanged_ = true;
+  button->callback(static_cast<Fl_Callback*>(nullptr), nullptr);
+  // The button may be the one being pressed right now: FLTK deletes it
+  // once the press is over.
+  remove(button);
+  Fl::delete_widget(button);
+  // Only its box changes: the window there, and whatever it covered.
+  damage(FL_DAMAGE_ALL, button->x(), button->y(), button->w(), button->h());
+}
+
+void GameWindow::setVisible(WidgetId fixedButton, bool visible) {
+  const auto found = fixed_.find(fixedButton);
+  if (found == fixed_.end()) return;
+  Fl_Button* button = found->second;
+  buttonsChanged_ = true;
+  if (visible) {
+    button->show();  // redraws its own box
+    return;
+  }
+  if (!button->visible()) return;
+  // hide() would redraw the whole window for the one box it frees.
+  button->clear_visible();
+  if (Fl::focus() == button) Fl::focus(nullptr);
+  damage(FL_DAMAGE_ALL, button->x(), button->y(), button->w(), button->h());
 }
 
 int GameWindow::handle(int event) {
@@ -157,8 +278,9 @@ void GameWindow::moveFocus(const std::vector<Fl_Button*>& ring, int step) {
   ring[next]->take_focus();
 }
 
-void GameWindow::settleFocus(bool pressed, bool buttonsChanged) {
-  if (!shown() || (!buttonsChanged && !pressed)) return;
+void GameWindow::settleFocus(bool pressed) {
+  const bool changed = std::exchange(buttonsChanged_, false);
+  if (!shown() || (!changed && !pressed)) return;
 
   const std::vector<Fl_Button*> ring = reachable();
   if (ring.empty()) return;
@@ -172,10 +294,9 @@ void GameWindow::settleFocus(bool pressed, bool buttonsChanged) {
 }
 
 void GameWindow::resize(int x, int y, int w, int h) {
-  Fl_Text_Display* text = story();
-  const bool endShown = text && endInView(text);
+  const bool endShown = endInView(*story_);
   Fl_Double_Window::resize(x, y, w, h);
-  if (endShown) showEnd(text);
+  if (endShown) showEnd(*story_);
 }
 
 void GameWindow::hide() {
@@ -183,49 +304,26 @@ void GameWindow::hide() {
   Fl_Double_Window::hide();
 }
 
-Fl_Text_Display* GameWindow::story() const {
-  for (int i = 0; i < children(); ++i)
-    if (auto* text = dynamic_cast<Fl_Text_Display*>(child(i))) return text;
-  return nullptr;
-}
-
 void GameWindow::zoom(int step) {
-  Fl_Text_Display* text = story();
-  if (!text) return;
-  if (defaultTextSize_ == 0) defaultTextSize_ = text->textsize();
-  const int from = text->textsize();
-  int to = defaultTextSize_;
-  if (step > 0) {
-    to = from;
-    for (int size : kZoomSizes)
-      if (size > from) {
-        to = size;
-        break;
-      }
-  } else if (step < 0) {
-    to = from;
-    for (int size : kZoomSizes)
-      if (size < from && size >= defaultTextSize_) to = size;
-  }
-  if (to == from) return;
-  const bool endShown = endInView(text);
-  text->textsize(to);
+  const int to = step == 0 ? 0 : std::clamp(zoomStep_ + step, 0, kZoomSteps - 1);
+  if (to == zoomStep_) return;
+  zoomStep_ = to;
+  const bool endShown = endInView(*story_);
+  story_->textsize(kZoomSizes[zoomStep_]);
   // Laid out again at the same place: the lines wrap anew for the new size.
-  text->resize(text->x(), text->y(), text->w(), text->h());
-  if (endShown) showEnd(text);
-  text->redraw();
+  story_->resize(story_->x(), story_->y(), story_->w(), story_->h());
+  if (endShown) showEnd(*story_);
+  story_->redraw();
 }
 
 void GameWindow::saveTranscript() {
-  Fl_Text_Display* text = story();
-  if (saving_ || !text || !text->buffer()) return;
+  if (saving_) return;
   saving_ = true;
-  char* whole = text->buffer()->text();
+  char* whole = buffer_.text();
   const std::string story(whole ? whole : "");
   std::free(whole);
   std::string error;
-  if (!mordavel::saveTranscript(story, error))
-    notice_.show("The story could not be saved: " + error, this);
+  if (!mordavel::saveTranscript(story, error)) tell("The story could not be saved: " + error);
   saving_ = false;
 }
 

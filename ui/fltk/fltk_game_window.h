@@ -1,42 +1,70 @@
-// The game window on FLTK as the player handles it: number keys, arrows,
-// Tab, Enter and Space on the buttons, the focus kept on the next choice,
-// the story's text size, a window that grows, and Ctrl+S for a transcript.
+// The game window on FLTK, which owns every widget on it: the story area,
+// the picture panel, the fixed and action buttons and the notice. And the
+// window as the player handles it: number keys, arrows, Tab, Enter and
+// Space on the buttons, the focus kept on the next choice, the story's text
+// size, a window that grows, and Ctrl+S for a transcript.
 #pragma once
 
 #include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Text_Buffer.H>
 
+#include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "ui/fltk/fltk_notice.h"
 #include "ui/platform.h"
 
 class Fl_Button;
-class Fl_Text_Display;
+class Fl_Widget;
 
 namespace mordavel {
 
+class PicturePanel;
+class StoryView;
+
 class GameWindow : public Fl_Double_Window {
  public:
-  using Buttons = std::map<WidgetId, Fl_Button*>;
+  struct Hooks {
+    std::function<void(WidgetId)> press;  // a button, clicked or by key
+    std::function<void()> close;          // the window's close
+  };
 
-  // The window keeps an eye on the platform's fixed and action buttons;
-  // it opens at w by h and can grow from there, never shrink.
-  GameWindow(int w, int h, const Buttons& fixed, const Buttons& actions);
+  // Opens at 800 by 600 and can grow from there, never shrink. "Restart
+  // Game" starts hidden.
+  GameWindow(const std::string& title, const std::string& visitLabel, Hooks hooks);
+  ~GameWindow() override;
+  GameWindow(const GameWindow&) = delete;
+  GameWindow& operator=(const GameWindow&) = delete;
 
   int handle(int event) override;
   void resize(int x, int y, int w, int h) override;
   // Takes the notice along: the program ends once no window shows.
   void hide() override;
 
+  StoryView& story() { return *story_; }
+  PicturePanel& picture() { return *picture_; }
+  // A short notice over the picture, replacing the one showing.
+  void tell(const std::string& text);
+
+  // Action buttons: row 0..7 of the column under the picture.
+  void addActionButton(WidgetId id, int row, const std::string& label);
+  void removeActionButton(WidgetId id);
+  void setVisible(WidgetId fixedButton, bool visible);
+
   // After every event the game has handled: a press keeps the focus on the
   // pressed button while it is still there; when the buttons on screen
-  // change (a rebuild, a game over) the focus goes to the first action
-  // button, or to the first fixed one when there is none, unless it stands
-  // on a fixed button that is still there.
-  void settleFocus(bool pressed, bool buttonsChanged);
+  // have changed (a rebuild, a game over) the focus goes to the first
+  // action button, or to the first fixed one when there is none, unless it
+  // stands on a fixed button that is still there.
+  void settleFocus(bool pressed);
 
  private:
+  static void onButton(Fl_Widget* button, void* self);
+  static void onClose(Fl_Widget* window, void* self);
+
+  Fl_Button* makeButton(int x, int y, int w, int h, const std::string& label, WidgetId id);
   bool onKey();
   // The buttons a key can reach, in Tab order: the action buttons from the
   // top, then the fixed buttons that show, row by row.
@@ -45,15 +73,22 @@ class GameWindow : public Fl_Double_Window {
   void press(Fl_Button* button);
   void moveFocus(const std::vector<Fl_Button*>& ring, int step);
 
-  Fl_Text_Display* story() const;
   void zoom(int step);
   void saveTranscript();
 
-  const Buttons& fixed_;
-  const Buttons& actions_;
-  int defaultTextSize_ = 0;  // the story's size before the first zoom
+  Hooks hooks_;
+  // The story's text outlives the display that shows it: the destructor
+  // lets go of the widgets first.
+  Fl_Text_Buffer buffer_;
+  StoryView* story_ = nullptr;
+  PicturePanel* picture_ = nullptr;
+  std::map<WidgetId, Fl_Button*> fixed_;
+  std::map<WidgetId, Fl_Button*> actions_;
+  bool buttonsChanged_ = false;  // since the focus was last settled
+  int openW_ = 0, openH_ = 0;    // the client size it opened at
+  int zoomStep_ = 0;             // 0: the size the story starts with
   bool saving_ = false;
-  Notice notice_;  // a transcript that could not be saved
+  Notice notice_;
 };
 
 }  // namespace mordavel

@@ -12,9 +12,9 @@ namespace {
 constexpr int kNoCursorHint = -1;
 }  // namespace
 
-StoryView::StoryView(int x, int y, int w, int h) : Fl_Text_Display(x, y, w, h) {
-  wrap_mode(WRAP_AT_BOUNDS, 0);
-}
+StoryView::StoryView(int x, int y, int w, int h) : Fl_Text_Display(x, y, w, h) { wrapAtBounds(); }
+
+void StoryView::wrapAtBounds() { wrap_mode(WRAP_AT_BOUNDS, 0); }
 
 StoryView::~StoryView() {
   // The display lets go of the buffer itself; this is the view's own hook.
@@ -60,8 +60,7 @@ void StoryView::resize(int x, int y, int w, int h) {
   // The stock display counts the wrapped lines again only for a new width;
   // letters of another size wrap elsewhere too. Setting the wrap mode
   // counts them again and lays the text out once more.
-  if (newLetters && buffer() && mContinuousWrap && mWrapMarginPix == 0)
-    wrap_mode(WRAP_AT_BOUNDS, 0);
+  if (newLetters && buffer() && mContinuousWrap && mWrapMarginPix == 0) wrapAtBounds();
   // The scroll bar decides the width the text wraps at. Once it shows,
   // adding text cannot take it away (only a deletion can), so the margin can
   // be pinned to the width the text has just been wrapped at. Before that

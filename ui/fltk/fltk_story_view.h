@@ -49,6 +49,9 @@ class StoryView : public Fl_Text_Display {
     }
   };
 
+  // The story always wraps at the display's bounds; setting it again also
+  // counts the wrapped lines anew.
+  void wrapAtBounds();
   void moveView();
   void unpin();
   void watch(Fl_Text_Buffer* buffer);
