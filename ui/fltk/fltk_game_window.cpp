@@ -6,10 +6,12 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <iterator>
 #include <utility>
 
+#include "ui/fixed_keys.h"
 #include "ui/fltk/fltk_fonts.h"
 #include "ui/fltk/fltk_icon.h"
 #include "ui/fltk/fltk_picture_panel.h"
@@ -86,7 +88,10 @@ GameWindow::GameWindow(const std::string& title, const std::string& visitLabel, 
       {widget::InventoryBtn, &at.inventory}, {widget::RestartGameBtn, &at.restart}};
   for (const auto& [id, b] : boxes) {
     const char* label = widget::fixedLabel(id);
-    fixed_[id] = makeButton(b->x, b->y, b->w, b->h, label ? label : visitLabel, id);
+    Fl_Button* button = makeButton(b->x, b->y, b->w, b->h, label ? label : visitLabel, id);
+    for (const FixedKey& key : kFixedKeys)
+      if (key.id == id) button->copy_tooltip((std::string("Key: ") + key.letter).c_str());
+    fixed_[id] = button;
   }
   fixed_[widget::RestartGameBtn]->hide();
 
@@ -198,16 +203,28 @@ bool GameWindow::onKey() {
     }
   }
 
-  // The digit the key types, so that layouts with digits on Shift work too.
+  // The digit or letter the key types, so that layouts with digits on
+  // Shift work too.
+  const char typed =
+      Fl::event_length() == 1
+          ? static_cast<char>(std::tolower(static_cast<unsigned char>(Fl::event_text()[0])))
+          : '\0';
   int digit = 0;
   if (key >= FL_KP + '1' && key <= FL_KP + '0' + kMostDigits)
     digit = key - FL_KP - '0';
-  else if (Fl::event_length() == 1 && Fl::event_text()[0] >= '1' &&
-           Fl::event_text()[0] <= '0' + kMostDigits)
-    digit = Fl::event_text()[0] - '0';
+  else if (typed >= '1' && typed <= '0' + kMostDigits)
+    digit = typed - '0';
   if (digit > 0) {
     const std::vector<Fl_Button*> column = actionColumn();
     if (digit <= static_cast<int>(column.size())) press(column[digit - 1]);
+    return true;
+  }
+  for (const FixedKey& fixed : kFixedKeys) {
+    if (typed != fixed.letter) continue;
+    // As a click on it would, covered by an action button or not; a hidden
+    // button cannot be pressed.
+    Fl_Button* button = fixed_.at(fixed.id);
+    if (button->visible()) press(button);
     return true;
   }
 
@@ -246,16 +263,18 @@ std::vector<Fl_Button*> GameWindow::actionColumn() const {
   return column;
 }
 
+bool GameWindow::covered(const Fl_Button* button) const {
+  // The seventh and eighth rows of action buttons lie over fixed ones.
+  return std::any_of(actions_.begin(), actions_.end(), [&](const auto& action) {
+    return action.second != button && action.second->visible() && overlaps(action.second, button);
+  });
+}
+
 std::vector<Fl_Button*> GameWindow::reachable() const {
   std::vector<Fl_Button*> ring = actionColumn();
   const std::size_t actionCount = ring.size();
-  for (const auto& [id, button] : fixed_) {
-    if (!button->visible()) continue;
-    // The seventh and eighth rows of action buttons lie over fixed ones.
-    const bool covered = std::any_of(ring.begin(), ring.begin() + actionCount,
-                                     [&](const Fl_Button* a) { return overlaps(a, button); });
-    if (!covered) ring.push_back(button);
-  }
+  for (const auto& [id, button] : fixed_)
+    if (button->visible() && !covered(button)) ring.push_back(button);
   std::sort(ring.begin() + actionCount, ring.end(), [](const Fl_Button* a, const Fl_Button* b) {
     return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
   });
@@ -264,8 +283,9 @@ std::vector<Fl_Button*> GameWindow::reachable() const {
 
 void GameWindow::press(Fl_Button* button) {
   // As a click would: the button takes the focus, then its callback
-  // delivers the press.
-  button->take_focus();
+  // delivers the press. A covered button keeps out of the focus: drawn
+  // with it, it would paint itself over the button on top.
+  if (!covered(button)) button->take_focus();
   button->do_callback();
 }
 

@@ -1,8 +1,9 @@
 // The game window on FLTK, which owns every widget on it: the story area,
 // the picture panel, the fixed and action buttons and the notice. And the
-// window as the player handles it: number keys, arrows, Tab, Enter and
-// Space on the buttons, the focus kept on the next choice, the story's text
-// size, a window that grows, and Ctrl+S for a transcript.
+// window as the player handles it: number keys and the fixed buttons'
+// letters, arrows, Tab, Enter and Space on the buttons, the focus kept on
+// the next choice, the story's text size, a window that grows, and Ctrl+S
+// for a transcript.
 #pragma once
 
 #include <FL/Fl_Double_Window.H>
@@ -67,9 +68,11 @@ class GameWindow : public Fl_Double_Window {
   Fl_Button* makeButton(int x, int y, int w, int h, const std::string& label, WidgetId id);
   bool onKey();
   // The buttons a key can reach, in Tab order: the action buttons from the
-  // top, then the fixed buttons that show, row by row.
+  // top, then the fixed buttons that show and no action button covers, row
+  // by row.
   std::vector<Fl_Button*> reachable() const;
   std::vector<Fl_Button*> actionColumn() const;
+  bool covered(const Fl_Button* button) const;
   void press(Fl_Button* button);
   void moveFocus(const std::vector<Fl_Button*>& ring, int step);
 

@@ -17,6 +17,7 @@
 #include "system/data_files.h"
 #include "app/game.h"
 #include "system/safe_write.h"
+#include "ui/fixed_keys.h"
 #include "ui/text/text_options.h"
 
 namespace mordavel {
@@ -28,16 +29,6 @@ namespace fs = std::filesystem;
 // No choice needs more than a character or two; anything longer than this
 // is refused whole, and never kept in memory beyond this much.
 constexpr std::size_t kLongestLine = 256;
-
-struct FixedChoice {
-  char key;
-  WidgetId id;
-};
-// In the order they are listed.
-constexpr FixedChoice kFixedChoices[] = {
-    {'i', widget::InventoryBtn}, {'c', widget::ConsumeBtn},     {'s', widget::StatsBtn},
-    {'r', widget::RestartGameBtn}, {'h', widget::InstructionBtn}, {'v', widget::VisitURLBtn},
-};
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -205,7 +196,7 @@ TextPlatform::TextPlatform(int out, std::string* transcript, SteppedClock* clock
 void TextPlatform::openWindow(const std::string&, const std::string& visitLabel) {
   // The title is the story's first line anyway.
   visitLabel_ = visitLabel;
-  for (const FixedChoice& fixed : kFixedChoices) visible_[fixed.id] = true;
+  for (const FixedKey& fixed : kFixedKeys) visible_[fixed.id] = true;
   visible_[widget::RestartGameBtn] = false;
 }
 
@@ -234,11 +225,11 @@ std::vector<TextChoice> TextPlatform::choices() const {
     choice.key = static_cast<char>('1' + out.size());
     out.push_back(std::move(choice));
   }
-  for (const FixedChoice& fixed : kFixedChoices) {
+  for (const FixedKey& fixed : kFixedKeys) {
     const auto shown = visible_.find(fixed.id);
     if (shown == visible_.end() || !shown->second) continue;
     const char* label = widget::fixedLabel(fixed.id);
-    out.push_back({fixed.key, fixed.id, label ? label : visitLabel_});
+    out.push_back({fixed.letter, fixed.id, label ? label : visitLabel_});
   }
   return out;
 }

@@ -1,0 +1,20 @@
+// The letters that press the fixed buttons, the same in every front end:
+// the terminal lists them as its choices, the window takes them as keys.
+#pragma once
+
+#include "ui/platform.h"
+
+namespace mordavel {
+
+struct FixedKey {
+  char letter;
+  WidgetId id;
+};
+
+// In the order the terminal lists them.
+inline constexpr FixedKey kFixedKeys[] = {
+    {'i', widget::InventoryBtn},   {'c', widget::ConsumeBtn},     {'s', widget::StatsBtn},
+    {'r', widget::RestartGameBtn}, {'h', widget::InstructionBtn}, {'v', widget::VisitURLBtn},
+};
+
+}  // namespace mordavel
