@@ -23,6 +23,8 @@ constexpr double kTickSeconds = 0.01;  // the game's 100 Hz heartbeat
 constexpr const char* kInstallOpener =
     "No program to open it was found: install xdg-utils (sudo apt-get install xdg-utils).";
 
+std::string documentIsHere(const std::string& path) { return "\n\nThe document is here:\n" + path; }
+
 
 }  // namespace
 
@@ -44,7 +46,7 @@ void FltkPlatform::listen(EventHandler handler) {
 void FltkPlatform::onTick(void* self) {
   auto* platform = static_cast<FltkPlatform*>(self);
   Fl::repeat_timeout(kTickSeconds, onTick, self);
-  platform->opener_.reap();
+  platform->tellOpenerFailures();
   platform->deliver(Event{Event::Kind::Tick});
 }
 
@@ -148,8 +150,23 @@ void FltkPlatform::openDocument(const std::string& name) {
          (here.empty() ? "the folder the game runs in" : here) +
          (installed.empty() ? std::string() : " nor in " + installed) + ".");
   } else if (!opener_.open(path)) {
-    tell("Could not open " + name + ". " + kInstallOpener + "\n\nThe document is here:\n" + path);
+    tell("Could not open " + name + ". " + kInstallOpener + documentIsHere(path));
   }
+}
+
+void FltkPlatform::tellOpenerFailures() {
+  if (!opener_.busy()) return;
+  std::string told;
+  for (const DesktopOpener::Failure& failed : opener_.reap()) {
+    // An address names itself; a document by its name, then where it is.
+    const bool address = failed.argument.find("://") != std::string::npos;
+    if (!told.empty()) told += "\n\n";
+    told += "Could not open " +
+            (address ? failed.argument
+                     : std::filesystem::path(failed.argument).filename().string()) +
+            ": " + failed.reason() + "." + (address ? std::string() : documentIsHere(failed.argument));
+  }
+  if (!told.empty()) tell(told);
 }
 
 }  // namespace mordavel

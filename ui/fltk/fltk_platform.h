@@ -34,7 +34,8 @@ class FltkPlatform : public Platform {
 
   void openWebAddress(const std::string& address) override;
   // Finds the document with locateDocument; tells the player in a notice
-  // when it is missing or no opener can be started.
+  // when it is missing, when no opener can be started, or when the opener
+  // ends without having opened it.
   void openDocument(const std::string& name) override;
 
  private:
@@ -47,6 +48,9 @@ class FltkPlatform : public Platform {
   void flushStory();
   // A notice over the picture, outside the story.
   void tell(const std::string& text);
+  // Looks, without waiting, at how the openers started before have ended,
+  // and tells those that failed.
+  void tellOpenerFailures();
 
   EventHandler handler_;
   bool ticking_ = false;

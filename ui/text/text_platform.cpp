@@ -30,6 +30,9 @@ namespace fs = std::filesystem;
 // is refused whole, and never kept in memory beyond this much.
 constexpr std::size_t kLongestLine = 256;
 
+// While an opener runs, how often the wait for input looks at it.
+constexpr int kOpenerCheckMs = 100;
+
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 bool haveDesktop() {
@@ -110,11 +113,13 @@ class SignalGuard {
 // cut to its first kLongestLine bytes and marked.
 class LineReader {
  public:
-  enum class Got { Line, End, Signal };
+  enum class Got { Line, End, Signal, Quiet };
 
   LineReader(int fd, const sigset_t& waitMask) : fd_(fd), waitMask_(waitMask) {}
 
-  Got next(std::string& line, bool& cutShort) {
+  // With waitMs 0 or more, gives up with Quiet after waiting that long for
+  // input in vain.
+  Got next(std::string& line, bool& cutShort, int waitMs = -1) {
     for (;;) {
       if (caughtSignal != 0 || takeHeldSignal()) return Got::Signal;
       const std::size_t newline = pending_.find('\n');
@@ -134,7 +139,11 @@ class LineReader {
         pending_.clear();
         return Got::Line;
       }
-      if (!fill()) return Got::Signal;
+      switch (fill(waitMs)) {
+        case Filled::Signal: return Got::Signal;
+        case Filled::Quiet: return Got::Quiet;
+        case Filled::Read: break;
+      }
     }
   }
 
@@ -146,17 +155,22 @@ class LineReader {
     skipping_ = false;
   }
 
-  // Reads what is there; false when a signal came instead.
-  bool fill() {
+  enum class Filled { Read, Signal, Quiet };
+
+  // Reads what is there (or learns that the input has ended).
+  Filled fill(int waitMs) {
     pollfd waiting{fd_, POLLIN, 0};
-    if (ppoll(&waiting, 1, nullptr, &waitMask_) < 0) {
-      if (errno == EINTR) return caughtSignal == 0;
+    const timespec wait{waitMs / 1000, (waitMs % 1000) * 1000000L};
+    const int ready = ppoll(&waiting, 1, waitMs < 0 ? nullptr : &wait, &waitMask_);
+    if (ready < 0) {
+      if (errno == EINTR) return caughtSignal == 0 ? Filled::Read : Filled::Signal;
       ended_ = true;
-      return true;
+      return Filled::Read;
     }
+    if (ready == 0) return Filled::Quiet;
     if (waiting.revents & POLLNVAL) {  // no input at all: a closed stdin
       ended_ = true;
-      return true;
+      return Filled::Read;
     }
     char chunk[4096];
     const ssize_t n = read(fd_, chunk, sizeof chunk);
@@ -164,7 +178,7 @@ class LineReader {
       pending_.append(chunk, static_cast<std::size_t>(n));
     else if (n == 0 || (errno != EINTR && errno != EAGAIN))
       ended_ = true;
-    return true;
+    return Filled::Read;
   }
 
   int fd_;
@@ -206,7 +220,7 @@ void TextPlatform::addActionButton(WidgetId id, int row, const std::string& labe
 
 void TextPlatform::tick() {
   if (clock_) clock_->tick();
-  opener_.reap();
+  tellOpenerFailures();
   deliver(Event{Event::Kind::Tick});
 }
 
@@ -283,6 +297,12 @@ void TextPlatform::openDocument(const std::string& name) {
     writeLine("Instructions: " + path + openerNote(path));
 }
 
+void TextPlatform::tellOpenerFailures() {
+  if (!opener_.busy()) return;
+  for (const DesktopOpener::Failure& failed : opener_.reap())
+    writeLine("The desktop could not open " + failed.argument + ": " + failed.reason() + ".");
+}
+
 std::string TextPlatform::openerNote(const std::string& argument) {
   // On a text console an opener may start a text browser that fights the
   // game for the terminal: only a desktop gets asked.
@@ -337,7 +357,14 @@ int playInTerminal(const TextOptions& options) {
   std::string line;
   bool cutShort = false;
   while (!platform.ended() && platform.outputError() == 0) {
-    const LineReader::Got got = input.next(line, cutShort);
+    const LineReader::Got got =
+        input.next(line, cutShort, platform.openerBusy() ? kOpenerCheckMs : -1);
+    if (got == LineReader::Got::Quiet) {
+      // Nothing typed: an opener may have ended meanwhile. (No tick: the
+      // dice depend only on what is typed.)
+      platform.tellOpenerFailures();
+      continue;
+    }
     if (got == LineReader::Got::Signal) {
       status = 128 + caughtSignal;
       break;

@@ -76,6 +76,10 @@ class TextPlatform : public Platform {
   // Keeps a line read from the input in the transcript, as the terminal
   // showed it.
   void recordInput(const std::string& line, bool cutShort);
+  // Says in one line each desktop opener that ended without opening what
+  // it was given; never waits for one.
+  void tellOpenerFailures();
+  bool openerBusy() const { return opener_.busy(); }
 
  private:
   void deliver(const Event& event);
