@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "ui/fixed_keys.h"
+#include "ui/fltk/fltk_focus_button.h"
 #include "ui/fltk/fltk_fonts.h"
 #include "ui/fltk/fltk_icon.h"
 #include "ui/fltk/fltk_picture_panel.h"
@@ -32,12 +33,27 @@ constexpr int kLeftTab = 0xfe20;
 constexpr int kSmallestLabelSize = 8;
 constexpr int kLabelMargin = 4;
 
+constexpr const char* kKeys =
+    "Keys\n"
+    "1 to 8: the action buttons, from the top\n"
+    "i, c, s: Show Inventory, Consume, Show Stats\n"
+    "r: Restart Game (once a game is over)\n"
+    "h, v: Get Instructions, Visit the web site\n"
+    "Tab, Shift+Tab, Up, Down: move among the buttons\n"
+    "Enter, Space: press the button with the focus\n"
+    "Ctrl+plus, Ctrl+minus, Ctrl+0: larger, smaller, usual text\n"
+    "Ctrl+S: save the story to a file\n"
+    "Ctrl+N: a new game\n"
+    "F11: full screen, or back\n"
+    "Ctrl+Q: leave the game\n"
+    "F1: these keys";
+
 // A push button that knows which of the game's widgets it is. (FLTK keeps
 // a callback's argument and its user data in one field, so the id cannot
 // go there.)
-class GameButton : public Fl_Button {
+class GameButton : public FocusButton {
  public:
-  GameButton(int x, int y, int w, int h, WidgetId id) : Fl_Button(x, y, w, h), id_(id) {}
+  GameButton(int x, int y, int w, int h, WidgetId id) : FocusButton(x, y, w, h), id_(id) {}
   WidgetId id() const { return id_; }
 
  private:
@@ -65,7 +81,7 @@ void showEnd(StoryView& story) {
 }  // namespace
 
 GameWindow::GameWindow(const std::string& title, const std::string& visitLabel, Hooks hooks)
-    : Fl_Double_Window(0, 0, kWindowWidth, kWindowHeight), hooks_(std::move(hooks)) {
+    : Fl_Double_Window(kWindowWidth, kWindowHeight), hooks_(std::move(hooks)) {
   copy_label(title.c_str());
   callback(onClose, this);
   giveDesktopIdentity(*this);  // its class and icon, for launchers and taskbars
@@ -182,6 +198,14 @@ void GameWindow::setVisible(WidgetId fixedButton, bool visible) {
   damage(FL_DAMAGE_ALL, button->x(), button->y(), button->w(), button->h());
 }
 
+void GameWindow::clearForNewGame() {
+  notice_.close();
+  question_.dismiss();
+  while (!actions_.empty()) removeActionButton(actions_.begin()->first);
+  for (const auto& [id, button] : fixed_) setVisible(id, id != widget::RestartGameBtn);
+  story_->replace("");
+}
+
 int GameWindow::handle(int event) {
   // Keys the focused widget left alone come here (FL_KEYBOARD), or as a
   // shortcut when nothing has the focus.
@@ -199,8 +223,15 @@ bool GameWindow::onKey() {
       case '-': case FL_KP + '-': zoom(-1); return true;
       case '0': case FL_KP + '0': zoom(0); return true;
       case 's': saveTranscript(); return true;
+      case 'n': askNewGame(); return true;
+      case 'q': hooks_.close(); return true;
       default: return false;
     }
+  }
+  switch (key) {
+    case FL_F + 1: showKeys(); return true;
+    case FL_F + 11: toggleFullScreen(); return true;
+    default: break;
   }
 
   // The digit or letter the key types, so that layouts with digits on
@@ -321,6 +352,7 @@ void GameWindow::resize(int x, int y, int w, int h) {
 
 void GameWindow::hide() {
   notice_.close();
+  question_.dismiss();
   Fl_Double_Window::hide();
 }
 
@@ -346,5 +378,25 @@ void GameWindow::saveTranscript() {
   if (!mordavel::saveTranscript(story, error)) tell("The story could not be saved: " + error);
   saving_ = false;
 }
+
+void GameWindow::askNewGame() {
+  if (!hooks_.newGame || question_.asking()) return;
+  // Once a game is over there is nothing to lose.
+  if (fixed_.at(widget::RestartGameBtn)->visible()) {
+    hooks_.newGame();
+    return;
+  }
+  question_.ask(kNewGameTitle, "A game is under way. Leave it and start a new game?", *this,
+                hooks_.newGame);
+}
+
+void GameWindow::toggleFullScreen() {
+  if (fullscreen_active())
+    fullscreen_off();
+  else
+    fullscreen();
+}
+
+void GameWindow::showKeys() { tell(kKeys); }
 
 }  // namespace mordavel

@@ -1,9 +1,10 @@
 // The game window on FLTK, which owns every widget on it: the story area,
-// the picture panel, the fixed and action buttons and the notice. And the
-// window as the player handles it: number keys and the fixed buttons'
-// letters, arrows, Tab, Enter and Space on the buttons, the focus kept on
-// the next choice, the story's text size, a window that grows, and Ctrl+S
-// for a transcript.
+// the picture panel, the fixed and action buttons, the notice and the
+// question. And the window as the player handles it: number keys and the
+// fixed buttons' letters, arrows, Tab, Enter and Space on the buttons, the
+// focus kept on the next choice, the story's text size, a window that
+// grows or fills the screen, Ctrl+S for a transcript, Ctrl+N for a new game,
+// Ctrl+Q to leave and F1 for the keys.
 #pragma once
 
 #include <FL/Fl_Double_Window.H>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "ui/fltk/fltk_notice.h"
+#include "ui/fltk/fltk_question.h"
 #include "ui/platform.h"
 
 class Fl_Button;
@@ -25,15 +27,19 @@ namespace mordavel {
 class PicturePanel;
 class StoryView;
 
+// The question's title, by which a desktop (or a test) can find it.
+inline constexpr const char* kNewGameTitle = "Mordavel: new game";
+
 class GameWindow : public Fl_Double_Window {
  public:
   struct Hooks {
     std::function<void(WidgetId)> press;  // a button, clicked or by key
-    std::function<void()> close;          // the window's close
+    std::function<void()> close;          // the window's close, or Ctrl+Q
+    std::function<void()> newGame;        // Ctrl+N, once the player agreed
   };
 
-  // Opens at 800 by 600 and can grow from there, never shrink. "Restart
-  // Game" starts hidden.
+  // Opens at 800 by 600 wherever the desktop puts it, and can grow from
+  // there, never shrink. "Restart Game" starts hidden.
   GameWindow(const std::string& title, const std::string& visitLabel, Hooks hooks);
   ~GameWindow() override;
   GameWindow(const GameWindow&) = delete;
@@ -41,7 +47,8 @@ class GameWindow : public Fl_Double_Window {
 
   int handle(int event) override;
   void resize(int x, int y, int w, int h) override;
-  // Takes the notice along: the program ends once no window shows.
+  // Takes the notice and the question along: the program ends once no
+  // window shows.
   void hide() override;
 
   StoryView& story() { return *story_; }
@@ -61,6 +68,11 @@ class GameWindow : public Fl_Double_Window {
   // stands on a fixed button that is still there.
   void settleFocus(bool pressed);
 
+  // Back to what a fresh start shows before its game: an empty story, no
+  // action button, the fixed buttons as at start, no notice or question.
+  // The text size and the window's size stay as the player left them.
+  void clearForNewGame();
+
  private:
   static void onButton(Fl_Widget* button, void* self);
   static void onClose(Fl_Widget* window, void* self);
@@ -78,6 +90,9 @@ class GameWindow : public Fl_Double_Window {
 
   void zoom(int step);
   void saveTranscript();
+  void askNewGame();
+  void toggleFullScreen();
+  void showKeys();
 
   Hooks hooks_;
   // The story's text outlives the display that shows it: the destructor
@@ -92,6 +107,7 @@ class GameWindow : public Fl_Double_Window {
   int zoomStep_ = 0;             // 0: the size the story starts with
   bool saving_ = false;
   Notice notice_;
+  Question question_;
 };
 
 }  // namespace mordavel

@@ -2,15 +2,12 @@
 #include <FL/Fl.H>
 
 #include "app/chance.h"
-#include "app/game.h"
-#include "ui/fltk/fltk_platform.h"
+#include "ui/fltk/fltk_game.h"
 
 int main() {
-  mordavel::FltkPlatform platform;
   mordavel::Chance chance;
-  // Builds every manager in order and opens the window.
-  mordavel::Game game(platform, chance);
-  game.app.Init();
+  mordavel::FltkGame game(chance);
+  game.newGame();
   Fl::run();
   return 0;
 }

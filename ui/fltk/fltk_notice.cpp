@@ -5,6 +5,11 @@
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Display.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+
+#include "ui/fltk/fltk_focus_button.h"
 
 namespace mordavel {
 
@@ -15,6 +20,9 @@ constexpr int kMargin = 8;
 constexpr int kButtonW = 80;
 constexpr int kButtonH = 26;
 constexpr int kTextSize = 12;
+constexpr int kTallest = 420;
+// The text display's own frame and margins around the text.
+constexpr int kTextInset = 10;
 constexpr double kShownSeconds = 30;  // long enough to read a path and copy it
 }  // namespace
 
@@ -36,15 +44,26 @@ void Notice::show(const std::string& text, const Fl_Window* over) {
     text_->buffer(buffer_.get());
     text_->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
     text_->textsize(kTextSize);
-    auto* ok = new Fl_Button(kWidth - kMargin - kButtonW, kHeight - kMargin - kButtonH, kButtonW,
+    close_ = new FocusButton(kWidth - kMargin - kButtonW, kHeight - kMargin - kButtonH, kButtonW,
                              kButtonH, "Close");
-    ok->callback(onClose, this);
+    close_->callback(onClose, this);
     window_->end();
     window_->callback(onClose, this);
     // Above the game window, without taking its input away.
     window_->set_non_modal();
   }
   buffer_->text(text.c_str());
+  // Tall enough for the whole text, a line to spare, without a scroll bar
+  // where it can be had.
+  fl_font(text_->textfont(), kTextSize);
+  int textW = kWidth - 2 * kMargin - kTextInset, textH = 0;
+  fl_measure(text.c_str(), textW, textH, 0);
+  const int height =
+      std::clamp(textH + fl_height() + kTextInset + 3 * kMargin + kButtonH, kHeight, kTallest);
+  window_->size(kWidth, height);
+  text_->resize(kMargin, kMargin, kWidth - 2 * kMargin, height - 3 * kMargin - kButtonH);
+  close_->position(kWidth - kMargin - kButtonW, height - kMargin - kButtonH);
+  window_->init_sizes();
   if (over)
     window_->position(over->x() + over->w() - kWidth - 2 * kMargin, over->y() + 2 * kMargin);
   window_->show();

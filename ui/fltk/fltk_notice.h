@@ -1,12 +1,14 @@
 // A short notice in a small window of its own over the game window's
-// picture, for what the game could not do for the player (open a document
-// or a web address). It never blocks the game and never touches the story;
-// it closes by itself after a while, or with its button.
+// picture: what the game could not do for the player (open a document or a
+// web address, save the story), or the keys. It never blocks the game and
+// never touches the story; it closes by itself after a while, or with its
+// button, and grows to fit its text.
 #pragma once
 
 #include <memory>
 #include <string>
 
+class Fl_Button;
 class Fl_Text_Buffer;
 class Fl_Text_Display;
 class Fl_Widget;
@@ -37,6 +39,7 @@ class Notice {
   std::unique_ptr<Fl_Text_Buffer> buffer_;
   std::unique_ptr<Fl_Window> window_;
   Fl_Text_Display* text_ = nullptr;
+  Fl_Button* close_ = nullptr;
 };
 
 }  // namespace mordavel

@@ -78,6 +78,9 @@ void FltkPlatform::openWindow(const std::string& title, const std::string& visit
   GameWindow::Hooks hooks;
   hooks.press = [this](WidgetId id) { deliver(Event{Event::Kind::Press, id}); };
   hooks.close = [this] { deliver(Event{Event::Kind::Close}); };
+  hooks.newGame = [this] {
+    if (newGame_) newGame_();
+  };
   window_ = std::make_unique<GameWindow>(title, visitLabel, std::move(hooks));
   window_->show();
   window_->take_focus();
@@ -90,6 +93,12 @@ void FltkPlatform::endProgram() {
   }
   // With its only window gone Fl::run() returns and main ends with 0.
   if (window_) window_->hide();
+}
+
+void FltkPlatform::clearForNewGame() {
+  handler_ = nullptr;
+  pendingStory_.clear();
+  if (window_) window_->clearForNewGame();
 }
 
 void FltkPlatform::appendStory(const std::string& text) {

@@ -2,6 +2,7 @@
 // story written in one piece per event, and the desktop's opener.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,12 @@ class FltkPlatform : public Platform {
   // ends without having opened it.
   void openDocument(const std::string& name) override;
 
+  // What Ctrl+N does once the player agrees: start a new game.
+  void onNewGame(std::function<void()> start) { newGame_ = std::move(start); }
+  // The window back to what a fresh start shows before its game; the
+  // game's handler is dropped until the next game listens.
+  void clearForNewGame();
+
  private:
   static void onTick(void* self);
 
@@ -53,6 +60,7 @@ class FltkPlatform : public Platform {
   void tellOpenerFailures();
 
   EventHandler handler_;
+  std::function<void()> newGame_;
   bool ticking_ = false;
   std::unique_ptr<GameWindow> window_;  // owns every widget on it
   std::string pendingStory_;            // written during the event being handled
