@@ -39,6 +39,7 @@ struct PageGame {
   PageClock wallClock;
   std::unique_ptr<WebPlatform> platform;
   std::unique_ptr<Game> game;
+  std::unique_ptr<PageKeeper> keeper;
 };
 PageGame* thePage = nullptr;
 
@@ -97,7 +98,11 @@ void WebPlatform::press(WidgetId id) { deliver(Event{Event::Kind::Press, id}, tr
 
 void WebPlatform::deliver(const Event& event, bool pressed) {
   if (handler_) handler_(event);
+  const std::string told = pending_;
   flush(pressed);
+  // Every event the page sends is a press or the tick after one, and even a
+  // tick that shows nothing moves a seeded game's clock: each is kept.
+  if (keeper_) keeper_->keep(told);
 }
 
 void WebPlatform::flush(bool pressed) {
@@ -121,8 +126,8 @@ void WebPlatform::flush(bool pressed) {
 void playInPage() {
   if (thePage) return;
   thePage = new PageGame;
-  // A seed from the page's address makes the dice repeat, as the terminal's
-  // --seed does; otherwise they follow the wall clock.
+  // A seed from the page's address makes the dice of a new game repeat, as
+  // the terminal's --seed does; otherwise they follow the wall clock.
   const double seed = page_seed();
   Chance* chance = &thePage->wallClock;
   if (seed >= 0) {
@@ -131,9 +136,18 @@ void playInPage() {
   }
   thePage->platform = std::make_unique<WebPlatform>(thePage->stepped.get());
   thePage->game = std::make_unique<Game>(*thePage->platform, *chance);
+  thePage->keeper = std::make_unique<PageKeeper>(*thePage->game);
+  WebPlatform& platform = *thePage->platform;
+  // The kept game goes on as it was kept, after its last tick.
+  if (thePage->keeper->resume(platform)) {
+    platform.show();
+    platform.keepWith(thePage->keeper.get());
+    return;
+  }
+  platform.keepWith(thePage->keeper.get());
   thePage->game->app.Init();
   // As in the window, a tick comes before the first press can.
-  thePage->platform->tick();
+  platform.tick();
 }
 
 }  // namespace mordavel

@@ -9,6 +9,7 @@
 
 #include "app/chance.h"
 #include "ui/platform.h"
+#include "ui/web/web_keep.h"
 
 namespace mordavel {
 
@@ -45,6 +46,10 @@ class WebPlatform : public Platform {
   // The events the page sends: a tick of the timer, a press of a button.
   void tick();
   void press(WidgetId id);
+  // Hands the page what changed outside an event (a resumed game).
+  void show() { flush(false); }
+  // From now on, what each event changed is kept.
+  void keepWith(PageKeeper* keeper) { keeper_ = keeper; }
 
  private:
   void deliver(const Event& event, bool pressed);
@@ -53,6 +58,7 @@ class WebPlatform : public Platform {
   void flush(bool pressed);
 
   SteppedClock* clock_;
+  PageKeeper* keeper_ = nullptr;
   EventHandler handler_;
   std::string pending_;
   std::map<WidgetId, std::pair<int, std::string>> actions_;  // row, label

@@ -1,0 +1,140 @@
+"""The game kept in the browser's storage: a reloaded page goes on, a new
+game on request, a game that cannot be read is told and moved aside, and a
+storage that refuses is told once while the game plays on."""
+import unittest
+
+from web_harness import PageTest, terminal_story
+from web_play_test import LETTERS, TO_A_DEATH, TO_THE_EXIT
+
+STATE = "mordavel/game/state"
+STORY = "mordavel/game/story/0"
+
+
+class KeptGame(PageTest):
+
+    def press(self, labels, keys):
+        for label in labels:
+            if label in LETTERS:
+                keys.append(LETTERS[label])
+            else:
+                self.assertIn(label, self.actions(), f"after {keys}")
+                keys.append(str(self.actions().index(label) + 1))
+            self.click(label)
+
+    def notice(self):
+        return self.js("return document.getElementById('notice').textContent;")
+
+    def stored(self, key):
+        return self.js("return localStorage.getItem(arguments[0]);", key)
+
+    def store(self, key, value):
+        self.js("localStorage.setItem(arguments[0], arguments[1]);", key, value)
+
+    def keys_stored(self):
+        return sorted(self.js("return Object.keys(localStorage);"))
+
+    def reload(self):
+        self.driver.refresh()
+        self.settle("the page after a reload")
+
+    def test_a_reloaded_page_goes_on_with_its_game_to_the_same_end(self):
+        seed, labels = TO_THE_EXIT
+        self.open(f"?seed={seed}")
+        keys = []
+        self.press(labels[:6], keys)
+        story, actions = self.story(), self.actions()
+        self.reload()
+        self.assertStoryEqual(story, self.story())
+        self.assertEqual(self.actions(), actions)
+        self.assertEqual(self.focused(), actions[0])
+        self.assertRegex(self.notice(), r"^Your game from .+ goes on\. New game$")
+        # The dice go on as they would have: the rest of the way tells the
+        # uninterrupted game's story.
+        self.press(labels[6:], keys)
+        self.assertStoryEqual(terminal_story(seed, keys), self.story())
+        self.assertEqual(self.notice(), "")
+        self.assertEqual(self.console_errors(), [])
+
+    def test_new_game_puts_the_kept_game_aside_and_starts_afresh(self):
+        self.open("?seed=1")
+        self.press(["Take Sword", "Go East"], [])
+        kept = self.stored(STATE)
+        self.reload()
+        self.button("New game").click()
+        self.settle("the new game")
+        self.assertStoryEqual(terminal_story(1, []), self.story())
+        self.assertEqual(self.notice(), "")
+        self.assertEqual(self.stored("mordavel/backup/state"), kept)
+        self.assertNotEqual(self.stored(STATE), kept)
+
+    def test_an_ended_game_is_not_kept_and_the_next_visit_starts_afresh(self):
+        seed, labels = TO_A_DEATH
+        self.open(f"?seed={seed}")
+        self.press(labels[:5], [])
+        self.assertIn("GAME OVER", self.story())
+        self.assertIsNone(self.stored(STATE))
+        self.reload()
+        self.assertStoryEqual(terminal_story(seed, []), self.story())
+        self.assertEqual(self.notice(), "")
+
+    def test_a_restarted_game_is_kept_with_the_whole_story(self):
+        seed, labels = TO_A_DEATH
+        self.open(f"?seed={seed}")
+        keys = []
+        self.press(labels, keys)  # died, restarted, one press more
+        self.reload()
+        self.assertStoryEqual(terminal_story(seed, keys), self.story())
+
+    def test_a_kept_game_that_cannot_be_read_is_told_moved_aside_and_a_new_game_begins(self):
+        self.open("?seed=1")
+        self.press(["Take Sword", "Go East"], [])
+        state, story = self.stored(STATE), self.stored(STORY)
+        flipped = state[:40] + ("A" if state[40] != "A" else "B") + state[41:]
+        cases = [
+            ("not even base64", {STATE: "not a kept game!"}, "it is not a kept game"),
+            ("cut short", {STATE: state[:len(state) // 2]}, None),
+            ("a bit changed", {STATE: flipped}, None),
+            ("another story", {STORY: story.replace("Sword", "Spoon")},
+             "its story does not belong to it"),
+            ("a story too short", {STORY: story[:100]}, "its story is shorter than the game"),
+        ]
+        for name, bad, why in cases:
+            with self.subTest(name):
+                self.js("localStorage.clear();")
+                self.store(STATE, state)
+                self.store(STORY, story)
+                for key, value in bad.items():
+                    self.store(key, value)
+                self.reload()
+                told = self.notice()
+                self.assertRegex(told, r"^Your kept game could not be read \(.+\): it was moved "
+                                       r"aside as game\.broken-[-0-9TZ]+ in this browser's "
+                                       r"storage, and a new game begins\.$")
+                if why:
+                    self.assertIn(f"({why})", told)
+                aside = told.split("moved aside as ")[1].split(" ")[0]
+                self.assertEqual(self.stored(f"mordavel/{aside}/state"), bad.get(STATE, state))
+                self.assertEqual(self.stored(f"mordavel/{aside}/story/0"), bad.get(STORY, story))
+                self.assertStoryEqual(terminal_story(1, []), self.story())
+                self.assertIsNotNone(self.stored(STATE), "the new game is kept")
+        self.assertEqual(self.console_errors(), [])
+
+    def test_a_full_storage_is_told_once_and_the_game_plays_on(self):
+        self.open("?seed=1")
+        self.js("localStorage.clear();"
+                "for (let size = 1 << 20, i = 0; size > 0; size >>= 1) {"
+                "  try { for (;;) localStorage.setItem('filler ' + i++, 'x'.repeat(size)); }"
+                "  catch (full) {}"
+                "}")
+        self.reload()
+        self.assertRegex(self.notice(), r"^This browser does not let the game be kept \(.+\): "
+                                        r"play on, but the game is lost when the page closes\.$")
+        keys = []
+        self.press(["Take Sword", "Go East", "Go South"], keys)
+        self.assertEqual(self.notice(), "", "told once")
+        self.assertStoryEqual(terminal_story(1, keys), self.story())
+        self.assertNotIn(STATE, self.keys_stored())
+
+
+if __name__ == "__main__":
+    unittest.main()
