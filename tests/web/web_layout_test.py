@@ -5,6 +5,8 @@ import shutil
 import tempfile
 import unittest
 
+from selenium.webdriver.common.action_chains import ActionChains
+
 from web_harness import SITE, PageTest, Site, wait_for
 
 # The game window at 800x600 (ui/layout.cpp): x, y, width, height.
@@ -78,6 +80,10 @@ class WindowLayout(Layout):
         covered = self.js("return Array.from(document.querySelectorAll('#fixed button:not([hidden])'),"
                           " b => b.dataset.key + (b.inert ? '-' : '+')).join(' ');")
         self.assertEqual(covered, "c- s- i- v+ h+")
+        # Their letters still press them.
+        ActionChains(self.driver).send_keys("s").perform()
+        self.settle()
+        self.assertIn("WHAT DO YOU WANT TO DO? Get stats\n\n", self.story())
         self.screenshot("window-800x600-most-buttons")
 
     def test_a_larger_window_gives_the_story_the_room(self):

@@ -416,9 +416,12 @@ var Module = (() => {
       moveFocus(key === 'ArrowDown' ? 1 : -1);
       event.preventDefault();
     } else if (key.length === 1) {
-      const button = fixed.find((b) => b.dataset.key === key.toLowerCase() && !b.hidden && !b.inert);
+      // As in the terminal and the window, a letter presses its button even
+      // where action buttons cover it.
+      const button = fixed.find((b) => b.dataset.key === key.toLowerCase() && !b.hidden);
       if (button) {
-        pressButton(button);
+        if (!button.inert) button.focus();
+        press(Number(button.dataset.id));
         event.preventDefault();
       }
     }
