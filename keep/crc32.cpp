@@ -18,7 +18,8 @@ constexpr Tables makeTables() {
   }
   // t[k][n]: the byte n followed by k zero bytes.
   for (std::size_t k = 1; k < 8; ++k)
-    for (std::uint32_t n = 0; n < 256; ++n) t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFFu];
+    for (std::uint32_t n = 0; n < 256; ++n)
+      t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFFu];
   return t;
 }
 constexpr Tables kTables = makeTables();

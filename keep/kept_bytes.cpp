@@ -78,8 +78,7 @@ class Reader {
   std::size_t count(std::size_t leastBytes) {
     const std::uint32_t n = u32();
     if (n > kMaxRecords || std::uint64_t{n} * leastBytes > bytes_.size() - at_) {
-      fail(std::to_string(n) + " records in the " + section_ +
-           ", more than the snapshot holds");
+      fail(std::to_string(n) + " records in the " + section_ + ", more than the snapshot holds");
       return 0;
     }
     return n;
@@ -280,7 +279,7 @@ void readPayload(Reader& r, KeptState& k) {
 
   r.section("entities");
   k.numEntities = r.i32();
-  k.entities.resize(r.count(54));
+  k.entities.resize(r.count(52));
   for (auto& e : k.entities) {
     e.id = r.i32();
     e.category = r.u8();
@@ -288,8 +287,8 @@ void readPayload(Reader& r, KeptState& k) {
     e.name = r.text();
     e.desc = r.text();
     e.location = r.text();
-    for (std::uint8_t* flag : {&e.canTake, &e.isAlerted, &e.isUsable, &e.disableAfterUse,
-                               &e.isEnabled, &e.isDead})
+    for (std::uint8_t* flag :
+         {&e.canTake, &e.isAlerted, &e.isUsable, &e.disableAfterUse, &e.isEnabled, &e.isDead})
       *flag = r.u8();
     e.roomNum = r.u16();
     e.ownerID = r.i32();
@@ -379,8 +378,8 @@ LoadResult decodeKept(std::string_view bytes, KeptState& state) {
   const std::uint32_t version = readLe32(bytes, 8);
   const std::uint64_t whole = kHeaderBytes + std::uint64_t{readLe32(bytes, 12)};
   if (bytes.size() < whole)
-    return refused("cut short: " + std::to_string(bytes.size()) + " of " +
-                   std::to_string(whole) + " bytes");
+    return refused("cut short: " + std::to_string(bytes.size()) + " of " + std::to_string(whole) +
+                   " bytes");
   if (bytes.size() > whole)
     return refused(std::to_string(bytes.size() - whole) + " bytes after its end");
   const std::uint32_t crc = crc32(bytes.substr(kHeaderBytes), crc32(bytes.substr(0, kChecksumAt)));

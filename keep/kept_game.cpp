@@ -13,13 +13,13 @@ namespace {
 
 // Far beyond any game played, low enough that nothing the game adds to
 // them can overflow.
-constexpr std::int32_t kMaxMade = 100000000;     // entities, inventory lines made
-constexpr std::int32_t kMaxQuantity = 1000000;   // kills of one side, players made
+constexpr std::int32_t kMaxMade = 100000000;    // entities, inventory lines made
+constexpr std::int32_t kMaxQuantity = 1000000;  // kills of one side, players made
 // Of all inventory lines together: taking copies a line's quantity to the
 // taker, so no holding can outgrow this and what play adds to it.
 constexpr std::int64_t kMaxHoldings = 10000000;
 constexpr std::int32_t kMaxScore = 100000000;
-constexpr std::int32_t kMaxWoundLevel = 7;       // not wounded, and the elixir's one more
+constexpr std::int32_t kMaxWoundLevel = 7;  // not wounded, and the elixir's one more
 constexpr WidgetId kMaxButtonId = 0x7FFFFFFF;
 
 bool isFlag(std::uint8_t v) { return v <= 1; }
@@ -27,7 +27,8 @@ std::string number(std::int64_t v) { return std::to_string(v); }
 
 // The rules, one section at a time; each returns the first fault or "".
 std::string checkDice(const Chance::State& c) {
-  if (c.next > MersenneTwister::kWords) return "the dice's position " + number(c.next) + " out of range";
+  if (c.next > MersenneTwister::kWords)
+    return "the dice's position " + number(c.next) + " out of range";
   if (std::all_of(c.words.begin(), c.words.end(), [](std::uint32_t w) { return w == 0; }))
     return "the dice hold nothing but zeros";
   return "";
@@ -48,7 +49,8 @@ std::string checkMap(const KeptState& k, const Game& fresh) {
     return number(k.rooms.size()) + " rooms, not " + number(rooms.size());
   for (std::size_t i = 0; i < rooms.size(); ++i) {
     const KeptState::Room& r = k.rooms[i];
-    if (r.id != rooms[i].id) return "room " + number(r.id) + " where room " + number(rooms[i].id) + " belongs";
+    if (r.id != rooms[i].id)
+      return "room " + number(r.id) + " where room " + number(rooms[i].id) + " belongs";
     for (const std::int32_t exit : {r.n, r.s, r.e, r.w, r.u, std::int32_t{r.d}})
       if (exit != 0 && fresh.rooms.find(exit) == nullptr)
         return "room " + number(r.id) + " leads to room " + number(exit) + ", out of range";
@@ -60,13 +62,15 @@ std::string checkMap(const KeptState& k, const Game& fresh) {
     const KeptState::Trigger& t = k.triggers[i];
     if (t.id != triggers[i].id)
       return "trigger " + number(t.id) + " where trigger " + number(triggers[i].id) + " belongs";
-    if (!isFlag(t.isEnabled)) return "trigger " + number(t.id) + " has a flag of " + number(t.isEnabled);
+    if (!isFlag(t.isEnabled))
+      return "trigger " + number(t.id) + " has a flag of " + number(t.isEnabled);
     // Nothing uses up a persistent trigger.
     if (triggers[i].isPersistent != 0 && t.isEnabled == 0)
       return "trigger " + number(t.id) + " is persistent yet used up";
   }
   for (const TChoice& c : k.choices)
-    if (!isFlag(c.isActive)) return "choice " + number(c.id) + " has a flag of " + number(c.isActive);
+    if (!isFlag(c.isActive))
+      return "choice " + number(c.id) + " has a flag of " + number(c.isActive);
   return "";
 }
 
@@ -118,7 +122,8 @@ std::string checkEntities(const KeptState& k, const Game& fresh) {
       return which + ": holder " + number(l.EntityID) + " out of range";
     if (fresh.objectTypes.GetObjPtrByType(l.itemID) == nullptr)
       return which + ": object type " + number(l.itemID) + " unknown";
-    if (l.qty < 0 || l.qty > kMaxHoldings) return which + ": quantity " + number(l.qty) + " out of range";
+    if (l.qty < 0 || l.qty > kMaxHoldings)
+      return which + ": quantity " + number(l.qty) + " out of range";
     held += l.qty;
     if (!holdings.insert({l.EntityID, l.itemID}).second)
       return which + ": a second line for one holder and type";
@@ -196,7 +201,8 @@ KeptState captureGame(const Game& game) {
   k.localPlayerID = app.localPlayerID;
   k.playerDead = app.playerDead;
   k.gameEnded = app.gameEnded;
-  for (const t_room& r : game.rooms.rooms()) k.rooms.push_back({r.id, r.n, r.s, r.e, r.w, r.u, r.d});
+  for (const t_room& r : game.rooms.rooms())
+    k.rooms.push_back({r.id, r.n, r.s, r.e, r.w, r.u, r.d});
   for (const TTrigger& t : game.triggers.triggers()) k.triggers.push_back({t.id, t.isEnabled});
   k.sections = game.story.sections();
   k.choices = game.story.choices();
@@ -256,7 +262,6 @@ void applyKept(const KeptState& k, Game& game) {
 std::string keepGame(const Game& game, const KeptInfo& info) {
   KeptState k = captureGame(game);
   k.info = info;
-  if (k.info.note.size() > kMaxNoteBytes) k.info.note.resize(kMaxNoteBytes);
   return encodeKept(k);
 }
 

@@ -42,14 +42,13 @@ TEST_P(BadSnapshot, IsRefusedWithItsReasonAndTheFreshGameIsUntouched) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    KeptGame, BadSnapshot, ::testing::ValuesIn(testing::badSnapshots()),
-    [](const ::testing::TestParamInfo<testing::BadKept>& info) {
-      std::string name;
-      for (const char c : info.param.name)
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(KeptGame, BadSnapshot, ::testing::ValuesIn(testing::badSnapshots()),
+                         [](const ::testing::TestParamInfo<testing::BadKept>& info) {
+                           std::string name;
+                           for (const char c : info.param.name)
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
 
 TEST(KeptGame, TheBaseOfTheBadKindsIsItselfTakenUp) {
   testing::TestGame fresh({}, false);

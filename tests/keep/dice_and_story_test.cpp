@@ -14,7 +14,8 @@ TEST(KeptDice, TheEngineDrawsTheNumbersOfTheStandardMersenneTwister) {
   for (const std::uint32_t seed : {0u, 1u, 42u, 5489u, 0xFFFFFFFFu}) {
     std::mt19937 standard(seed);
     MersenneTwister ours(seed);
-    for (int i = 0; i < 2000; ++i) ASSERT_EQ(ours(), standard()) << "seed " << seed << " draw " << i;
+    for (int i = 0; i < 2000; ++i)
+      ASSERT_EQ(ours(), standard()) << "seed " << seed << " draw " << i;
   }
 }
 
@@ -57,7 +58,8 @@ TEST(StoryMark, IsTheCrc32OfTheWholeStoryHoweverItWasAppended) {
 
   const std::string story = "Mordavel, v1.0\n\nGAME INTRODUCTION\n\nWHAT DO YOU WANT TO DO? ";
   StoryChecksum pieces;
-  for (std::size_t at = 0; at < story.size(); at += 7) pieces.append(std::string_view(story).substr(at, 7));
+  for (std::size_t at = 0; at < story.size(); at += 7)
+    pieces.append(std::string_view(story).substr(at, 7));
   EXPECT_EQ(pieces.mark(), StoryChecksum::of(story));
   EXPECT_EQ(pieces.mark().length, story.size());
 

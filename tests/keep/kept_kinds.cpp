@@ -11,8 +11,8 @@ namespace mordavel::testing {
 std::vector<WidgetId> QuietPlatform::pressable() const {
   std::vector<WidgetId> out;
   for (const auto& [id, on] : buttons) out.push_back(id);
-  for (WidgetId w : {widget::ConsumeBtn, widget::StatsBtn, widget::InventoryBtn,
-                     widget::RestartGameBtn}) {
+  for (WidgetId w :
+       {widget::ConsumeBtn, widget::StatsBtn, widget::InventoryBtn, widget::RestartGameBtn}) {
     auto it = shown.find(w);
     if (it != shown.end() && it->second) out.push_back(w);
   }
@@ -160,7 +160,8 @@ std::vector<BadKept> badSnapshots() {
       changed("the player as entity 2", "entity 2, not 1", [](K& k) { k.localPlayerID = 2; }),
       changed("the player-dead flag 2", "player-dead flag is 2", [](K& k) { k.playerDead = 2; }),
       changed("the player in room 20", "room 20 out of range", [](K& k) { k.currentRm = 20; }),
-      changed("the player in room 0 mid-game", "room 0 out of range", [](K& k) { k.currentRm = 0; }),
+      changed("the player in room 0 mid-game", "room 0 out of range",
+              [](K& k) { k.currentRm = 0; }),
       changed("eighteen rooms", "18 rooms, not 19", [](K& k) { k.rooms.pop_back(); }),
       changed("rooms out of order", "where room 1 belongs",
               [](K& k) { std::swap(k.rooms[0], k.rooms[1]); }),
@@ -173,7 +174,9 @@ std::vector<BadKept> badSnapshots() {
       changed("a persistent trigger used up", "persistent yet used up",
               [](K& k) { k.triggers[4].isEnabled = 0; }),
       changed("a choice flag of 2", "a flag of 2",
-              [](K& k) { k.choices.push_back(TChoice{1, "Pray", 6, 12, 4, 2}); }),
+              [](K& k) {
+                k.choices.push_back(TChoice{1, "Pray", 6, 12, 4, 2});
+              }),
       changed("entities made -1", "-1 entities made", [](K& k) { k.numEntities = -1; }),
       changed("an entity id 0", "entity 0: id out of range", [](K& k) { entity(k, 2).id = 0; }),
       changed("an entity id not yet made", "id out of range",
@@ -185,7 +188,8 @@ std::vector<BadKept> badSnapshots() {
       changed("an entity of another category", "is not its type's",
               [](K& k) { entity(k, 2).category = 4; }),
       changed("an entity flag of 2", "a flag of 2", [](K& k) { entity(k, 2).isAlerted = 2; }),
-      changed("an entity in room 20", "room 20 out of range", [](K& k) { entity(k, 3).roomNum = 20; }),
+      changed("an entity in room 20", "room 20 out of range",
+              [](K& k) { entity(k, 3).roomNum = 20; }),
       changed("wound level 8", "wound level 8 out of range", [](K& k) { entity(k, 1).hp = 8; }),
       changed("wound level -1", "wound level -1 out of range", [](K& k) { entity(k, 2).hp = -1; }),
       changed("wound level of two billion", "wound level 2147483647",
@@ -197,7 +201,8 @@ std::vector<BadKept> badSnapshots() {
       changed("an unknown armour", "armour 5 unknown", [](K& k) { entity(k, 1).armor1ID = 5; }),
       changed("the player's figure missing", "figure is missing",
               [](K& k) { k.entities.pop_front(); }),
-      changed("inventory lines made -5", "-5 inventory lines made", [](K& k) { k.numInvItems = -5; }),
+      changed("inventory lines made -5", "-5 inventory lines made",
+              [](K& k) { k.numInvItems = -5; }),
       changed("an inventory line not yet made", "id out of range",
               [](K& k) { k.lines.front().id = k.numInvItems + 1; }),
       changed("an inventory line of holder 0", "holder 0 out of range",
@@ -225,12 +230,14 @@ std::vector<BadKept> badSnapshots() {
                 ++k.numPlayers;
               }),
       changed("kills of -3", "-3 kills", [](K& k) { k.players.front().nFrags = -3; }),
-      changed("eight action records", "8 action records, not 9", [](K& k) { k.actions.pop_back(); }),
+      changed("eight action records", "8 action records, not 9",
+              [](K& k) { k.actions.pop_back(); }),
       changed("a button in row 8", "row 8 out of range", [](K& k) { shownButton(k).row = 8; }),
       changed("buttons miscounted", "buttons counted", [](K& k) { k.choiceBtnNum = 3; }),
       changed("a button id not yet given", "id out of range",
               [](K& k) { shownButton(k).btnGadgetID = k.nextButtonId; }),
-      changed("the next button id 0", "next button 0 out of range", [](K& k) { k.nextButtonId = 0; }),
+      changed("the next button id 0", "next button 0 out of range",
+              [](K& k) { k.nextButtonId = 0; }),
       changed("a button after the game's end", "action buttons after the game's end",
               [](K& k) {
                 k.gameEnded = true;
@@ -240,7 +247,8 @@ std::vector<BadKept> badSnapshots() {
               [](K& k) { k.fixedShown[5] = true; }),
       changed("the visit button hidden", "the visit button hidden out of turn",
               [](K& k) { k.fixedShown[0] = false; }),
-      changed("a picture that is no room's", "no room's", [](K& k) { k.pictures = {"/etc/passwd"}; }),
+      changed("a picture that is no room's", "no room's",
+              [](K& k) { k.pictures = {"/etc/passwd"}; }),
       changed("a picture asked twice", "asked for twice",
               [](K& k) { k.pictures.push_back(k.pictures.front()); }),
   };

@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
     if (kind.bytes.size() < (1u << 16)) write(kind.bytes);
   write(mordavel::testing::baseSnapshot());
   for (std::uint32_t seed = 1; seed <= 8; ++seed)
-    for (const int presses : {0, 5, 30, 120}) write(mordavel::testing::playedSnapshot(seed, presses));
+    for (const int presses : {0, 5, 30, 120})
+      write(mordavel::testing::playedSnapshot(seed, presses));
   std::printf("%d seeds in %s\n", n, folder.c_str());
   return 0;
 }

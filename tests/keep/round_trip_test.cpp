@@ -115,8 +115,8 @@ Played playBoth(std::uint32_t seed) {
 
     std::vector<WidgetId> pressable;
     for (const auto& b : whole.platform.buttons()) pressable.push_back(b.id);
-    for (WidgetId w : {widget::ConsumeBtn, widget::StatsBtn, widget::InventoryBtn,
-                       widget::RestartGameBtn})
+    for (WidgetId w :
+         {widget::ConsumeBtn, widget::StatsBtn, widget::InventoryBtn, widget::RestartGameBtn})
       if (whole.platform.isVisible(w)) pressable.push_back(w);
     const WidgetId w = pressable[pick() % pressable.size()];
     whole.platform.press(w);

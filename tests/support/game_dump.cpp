@@ -31,10 +31,10 @@ std::string stateOf(Game& g, const RecordingPlatform& p) {
   for (const t_entity& e : g.entities.entities())
     s << "entity " << e.id << ": " << int(e.category) << " " << int(e.objectType) << " " << e.name
       << " | " << e.desc << " | " << e.location << " " << int(e.canTake) << int(e.isAlerted)
-      << int(e.isUsable) << int(e.disableAfterUse) << int(e.isEnabled) << int(e.isDead)
-      << " room " << e.roomNum << " owner " << e.ownerID << " team " << e.teamID << " hp "
-      << e.hp << " " << e.dexterity << "/" << e.strength << "/" << e.perception << " weapon "
-      << e.weapon1ID << " armour " << e.armor1ID << "\n";
+      << int(e.isUsable) << int(e.disableAfterUse) << int(e.isEnabled) << int(e.isDead) << " room "
+      << e.roomNum << " owner " << e.ownerID << " team " << e.teamID << " hp " << e.hp << " "
+      << e.dexterity << "/" << e.strength << "/" << e.perception << " weapon " << e.weapon1ID
+      << " armour " << e.armor1ID << "\n";
   s << "inventory lines made: " << g.inventory.NumInvItems << "\n";
   for (const t_inventory& l : g.inventory.lines())
     s << "line " << l.id << ": " << l.EntityID << " holds " << l.qty << " of " << l.itemID << "\n";
