@@ -38,7 +38,9 @@ class Writer {
 
  private:
   void le(std::uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFFu));
+    char b[8];
+    for (int i = 0; i < bytes; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xFFu);
+    out.append(b, static_cast<std::size_t>(bytes));
   }
 };
 
@@ -354,6 +356,7 @@ LoadResult refused(std::string why) {
 
 std::string encodeKept(const KeptState& state, std::uint32_t version) {
   Writer payload;
+  payload.out.reserve(8192);  // a game in its middle: some 6 KB
   writePayload(payload, state);
   Writer w;
   w.out.append(kMagic, sizeof kMagic);

@@ -5,7 +5,6 @@
 
 #include <memory>
 #include <random>
-#include <sstream>
 
 #include "keep/kept_game.h"
 #include "support/game_dump.h"
@@ -37,18 +36,19 @@ struct Table {
 // What the dump of the tests leaves out: the dice, the buttons' ids and the
 // window's own records of what it showed.
 std::string keptExtras(Game& g, const RecordingPlatform& p) {
-  std::ostringstream s;
   const Chance::State dice = g.chance.state();
   std::uint32_t mix = dice.next;
   for (const std::uint32_t w : dice.words) mix = mix * 31u + w;
-  s << "dice " << mix << " clock " << g.chance.milliseconds() << "\n";
-  for (const auto& b : p.buttons()) s << "button id " << b.id << " row " << b.row << "\n";
-  s << "next button " << g.window.nextButtonId() << "\n";
-  for (const std::string& path : g.window.picturesAsked()) s << "asked " << path << "\n";
+  std::string s = "dice " + std::to_string(mix) + " clock " +
+                  std::to_string(g.chance.milliseconds()) + "\n";
+  for (const auto& b : p.buttons())
+    s += "button id " + std::to_string(b.id) + " row " + std::to_string(b.row) + "\n";
+  s += "next button " + std::to_string(g.window.nextButtonId()) + "\n";
+  for (const std::string& path : g.window.picturesAsked()) s += "asked " + path + "\n";
   for (const TActionData& r : g.window.actionRecords())
-    s << "record " << r.category << " " << r.target << " " << r.btnGadgetID << " " << int(r.row)
-      << " " << r.label << "\n";
-  return s.str();
+    s += "record " + std::to_string(r.category) + " " + std::to_string(r.target) + " " +
+         std::to_string(r.btnGadgetID) + " " + std::to_string(r.row) + " " + r.label + "\n";
+  return s;
 }
 
 std::string everything(Table& t) {

@@ -1,53 +1,64 @@
 #include "support/game_dump.h"
 
-#include <sstream>
+#include <type_traits>
 
 namespace mordavel::testing {
 
+namespace {
+// Appends each piece, numbers in decimal: the dumps are made after every
+// event of thousands of games, so no streams.
+void put(std::string&) {}
+template <class T, class... Rest>
+void put(std::string& s, const T& first, const Rest&... rest) {
+  if constexpr (std::is_arithmetic_v<T>)
+    s += std::to_string(first);
+  else
+    s += first;
+  put(s, rest...);
+}
+}  // namespace
+
 std::string buttonsOf(Game& g, const RecordingPlatform& p) {
-  std::ostringstream out;
+  std::string out;
   for (const auto& b : p.buttons()) {
-    out << b.row << ": " << b.label;
+    put(out, b.row, ": ", b.label);
     for (const auto& r : g.window.actionRecords())
-      if (r.btnGadgetID == b.id) out << " = " << r.category << " " << r.target;
-    out << "\n";
+      if (r.btnGadgetID == b.id) put(out, " = ", r.category, " ", r.target);
+    out += "\n";
   }
-  return out.str();
+  return out;
 }
 
 std::string stateOf(Game& g, const RecordingPlatform& p) {
-  std::ostringstream s;
+  std::string s;
   const MainAPP& a = g.app;
-  s << "app: room " << a.currentRm << " section " << a.currentSection << " player "
-    << a.localPlayerID << " dead " << int(a.playerDead) << " ended " << a.gameEnded << "\n";
+  put(s, "app: room ", a.currentRm, " section ", a.currentSection, " player ", a.localPlayerID,
+      " dead ", int(a.playerDead), " ended ", int(a.gameEnded), "\n");
   for (const t_room& r : g.rooms.rooms())
-    s << "room " << r.id << ": " << r.n << " " << r.s << " " << r.e << " " << r.w << " " << r.u
-      << " " << r.d << " " << r.imgFn << " " << r.name << " | " << r.desc << "\n";
+    put(s, "room ", r.id, ": ", r.n, " ", r.s, " ", r.e, " ", r.w, " ", r.u, " ", r.d, " ", r.imgFn,
+        " ", r.name, " | ", r.desc, "\n");
   for (const TTrigger& t : g.triggers.triggers())
-    s << "trigger " << t.id << ": " << t.roomNum << " " << t.category << " " << t.target << " "
-      << t.targetValue << " " << int(t.isEnabled) << int(t.isPersistent) << int(t.isEntryTrigger)
-      << " " << t.StoryText << "\n";
-  s << "entities made: " << g.entities.NumEntities << "\n";
+    put(s, "trigger ", t.id, ": ", t.roomNum, " ", t.category, " ", t.target, " ", t.targetValue,
+        " ", int(t.isEnabled), int(t.isPersistent), int(t.isEntryTrigger), " ", t.StoryText, "\n");
+  put(s, "entities made: ", g.entities.NumEntities, "\n");
   for (const t_entity& e : g.entities.entities())
-    s << "entity " << e.id << ": " << int(e.category) << " " << int(e.objectType) << " " << e.name
-      << " | " << e.desc << " | " << e.location << " " << int(e.canTake) << int(e.isAlerted)
-      << int(e.isUsable) << int(e.disableAfterUse) << int(e.isEnabled) << int(e.isDead) << " room "
-      << e.roomNum << " owner " << e.ownerID << " team " << e.teamID << " hp " << e.hp << " "
-      << e.dexterity << "/" << e.strength << "/" << e.perception << " weapon " << e.weapon1ID
-      << " armour " << e.armor1ID << "\n";
-  s << "inventory lines made: " << g.inventory.NumInvItems << "\n";
+    put(s, "entity ", e.id, ": ", int(e.category), " ", int(e.objectType), " ", e.name, " | ",
+        e.desc, " | ", e.location, " ", int(e.canTake), int(e.isAlerted), int(e.isUsable),
+        int(e.disableAfterUse), int(e.isEnabled), int(e.isDead), " room ", e.roomNum, " owner ",
+        e.ownerID, " team ", e.teamID, " hp ", e.hp, " ", e.dexterity, "/", e.strength, "/",
+        e.perception, " weapon ", e.weapon1ID, " armour ", e.armor1ID, "\n");
+  put(s, "inventory lines made: ", g.inventory.NumInvItems, "\n");
   for (const t_inventory& l : g.inventory.lines())
-    s << "line " << l.id << ": " << l.EntityID << " holds " << l.qty << " of " << l.itemID << "\n";
-  s << "players made: " << g.players.NumPlayers << "\n";
+    put(s, "line ", l.id, ": ", l.EntityID, " holds ", l.qty, " of ", l.itemID, "\n");
+  put(s, "players made: ", g.players.NumPlayers, "\n");
   for (const TPlayer& pl : g.players.players())
-    s << "player " << pl.id << ": " << pl.name << " kills " << pl.nFrags << " score " << pl.score
-      << " team " << pl.teamID << "\n";
-  s << "buttons:\n" << buttonsOf(g, p);
-  for (WidgetId w : {widget::VisitURLBtn, widget::InstructionBtn, widget::ConsumeBtn,
-                     widget::StatsBtn, widget::InventoryBtn, widget::RestartGameBtn})
-    s << "fixed " << w << (p.isVisible(w) ? " shown" : " hidden") << "\n";
-  s << "picture: " << p.shownPicture << "\n";
-  return s.str();
+    put(s, "player ", pl.id, ": ", pl.name, " kills ", pl.nFrags, " score ", pl.score, " team ",
+        pl.teamID, "\n");
+  put(s, "buttons:\n", buttonsOf(g, p));
+  for (WidgetId w : kFixedButtons)
+    put(s, "fixed ", w, p.isVisible(w) ? " shown" : " hidden", "\n");
+  put(s, "picture: ", p.shownPicture, "\n");
+  return s;
 }
 
 }  // namespace mordavel::testing
