@@ -5,7 +5,6 @@
 
 #include "app/chance.h"
 #include "keep/kept_game.h"
-#include "ui/text/text_platform.h"
 
 namespace mordavel {
 namespace {

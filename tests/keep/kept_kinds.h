@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/chance.h"
 #include "app/game.h"
 #include "ui/platform.h"
-#include "ui/text/text_platform.h"
 
 namespace mordavel::testing {
 

@@ -6,11 +6,11 @@
 #include <memory>
 #include <random>
 
+#include "app/chance.h"
 #include "keep/kept_game.h"
 #include "support/game_dump.h"
 #include "support/play.h"
 #include "support/recording_platform.h"
-#include "ui/text/text_platform.h"
 
 namespace mordavel {
 namespace {
