@@ -150,13 +150,13 @@ KeptStore::Loaded KeptStore::load(const MarkReader& mark, const Checksum& checks
   out.story = story.bytes;
   out.keptAt = snapshot.modified;
   storyKept_ = storyMark->length;
-  storyAdopted_ = true;
+  storyWhole_ = true;
   return out;
 }
 
 std::string KeptStore::moveAside(std::string& error) {
   closeStory();
-  storyAdopted_ = false;
+  storyWhole_ = false;
   const std::string moved = mordavel::moveAside(path("game"), error);
   if (moved.empty()) {
     // Nothing can be kept while the bad game is in the way.
@@ -173,71 +173,61 @@ void KeptStore::closeStory() {
   storyFd_ = -1;
 }
 
-bool KeptStore::openStory(bool fresh, std::string& error) {
+bool KeptStore::failed(const std::string& what, std::string& error) {
+  error = because(what);
+  // What lies at the end of the story is no longer known: the next keep
+  // writes it whole.
   closeStory();
+  storyWhole_ = false;
+  return false;
+}
+
+bool KeptStore::openStory(std::string& error) {
   const std::string story = path("game/story");
-  if (fresh) {
-    if (mkdir(path("game").c_str(), 0700) != 0 && errno != EEXIST) {
-      error = because("cannot make " + path("game"));
-      return false;
-    }
-    // A new story never lies under an older snapshot, not even for a moment.
-    if (unlink(path("game/state").c_str()) != 0 && errno != ENOENT) {
-      error = because("cannot remove " + path("game/state"));
-      return false;
-    }
-    if (unlink(story.c_str()) != 0 && errno != ENOENT) {
-      error = because("cannot remove " + story);
-      return false;
-    }
-    storyFd_ = open(story.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    storyKept_ = 0;
-  } else {
-    if (!storyAdopted_) {
-      error = "no kept story to go on from";
-      return false;
-    }
-    storyFd_ = open(story.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  }
-  if (storyFd_ < 0) {
-    error = because("cannot write " + story);
-    return false;
-  }
+  storyFd_ = open(story.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (storyFd_ < 0) return failed("cannot write " + story, error);
   if (!isPlainFile(storyFd_)) {
-    closeStory();
-    error = story + " is not a plain file";
-    return false;
+    errno = EINVAL;
+    return failed(story + " is not a plain file", error);
   }
   // Whatever a crash left after the kept story (a torn append) goes.
-  if (ftruncate(storyFd_, static_cast<off_t>(storyKept_)) != 0) {
-    error = because("cannot write " + story);
-    closeStory();
-    return false;
-  }
-  storyAdopted_ = true;
+  if (ftruncate(storyFd_, static_cast<off_t>(storyKept_)) != 0)
+    return failed("cannot write " + story, error);
   return true;
 }
 
-bool KeptStore::keep(std::string_view snapshot, std::string_view storyAppend, bool fresh,
+bool KeptStore::keep(std::string_view snapshot, std::string_view story, StoryWrite how,
                      std::string& error) {
   if (access_ != Access::Keeping) {
     error = problem_.empty() ? "another copy of the game keeps it" : problem_;
     return false;
   }
-  if ((fresh || storyFd_ < 0) && !openStory(fresh, error)) return false;
-  const std::string story = path("game/story");
-  // The story first, then the snapshot that counts it.
-  if (!writeAt(storyFd_, storyAppend, storyKept_) || fdatasync(storyFd_) != 0) {
-    error = because("cannot write " + story);
-    if (ftruncate(storyFd_, static_cast<off_t>(storyKept_)) != 0) closeStory();
-    return false;
+  const std::string storyPath = path("game/story");
+  // The story first, then the snapshot that counts it: whatever stops in
+  // between, the snapshot on disk counts a story that is there.
+  if (how == StoryWrite::Whole) {
+    closeStory();
+    storyWhole_ = false;
+    if (mkdir(path("game").c_str(), 0700) != 0 && errno != EEXIST)
+      return failed("cannot make " + path("game"), error);
+    if (!writeWholeFile(storyPath, std::string(story), error, FileRights::OwnerOnly)) return false;
+    storyKept_ = story.size();
+    storyWhole_ = true;
+  } else {
+    if (!storyWhole_) {
+      error = "the story on disk is not whole";
+      return false;
+    }
+    if (storyFd_ < 0 && !openStory(error)) return false;
+    if (!writeAt(storyFd_, story, storyKept_) || fdatasync(storyFd_) != 0)
+      return failed("cannot write " + storyPath, error);
+    storyKept_ += story.size();
   }
   if (!writeWholeFile(path("game/state"), std::string(snapshot), error, FileRights::OwnerOnly)) {
-    // The text goes again with the next keep.
-    if (ftruncate(storyFd_, static_cast<off_t>(storyKept_)) != 0) closeStory();
+    closeStory();
+    storyWhole_ = false;
     return false;
   }
-  storyKept_ += storyAppend.size();
   return true;
 }
 
@@ -253,20 +243,23 @@ bool KeptStore::forget(std::string& error) {
 bool KeptStore::setAside(std::string& error) {
   if (access_ != Access::Keeping) return true;
   closeStory();
-  storyAdopted_ = false;
-  storyKept_ = 0;
+  storyWhole_ = false;
   struct stat st {};
   // A finished game's story is no game: the next keep replaces it.
   if (lstat(path("game/state").c_str(), &st) != 0) return true;
   // One backup: the older one goes, once the newer one is in its place.
   const std::string backup = path("backup"), older = path("backup.old");
   const bool hadBackup = lstat(backup.c_str(), &st) == 0;
-  if (hadBackup && rename(backup.c_str(), older.c_str()) != 0) {
-    error = because("cannot replace " + backup);
+  const auto cannot = [&](const std::string& what) {
+    error = because(what);
+    access_ = Access::Unusable;
+    problem_ = error;
     return false;
-  }
+  };
+  if (hadBackup && rename(backup.c_str(), older.c_str()) != 0)
+    return cannot("cannot replace " + backup);
   if (rename(path("game").c_str(), backup.c_str()) != 0) {
-    error = because("cannot keep the game aside as " + backup);
+    cannot("cannot keep the game aside as " + backup);
     if (hadBackup) rename(older.c_str(), backup.c_str());
     return false;
   }

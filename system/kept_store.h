@@ -74,20 +74,25 @@ class KeptStore {
   // was kept before as it was.
   //
   // Keeps snapshot, whose story is the story kept so far followed by
-  // storyAppend; with fresh, whose story is storyAppend alone.
-  bool keep(std::string_view snapshot, std::string_view storyAppend, bool fresh,
+  // story (Append), or story alone (Whole: a new game's story, or the whole
+  // story again after a keep that failed; a failed keep takes the next one
+  // to be Whole).
+  enum class StoryWrite { Append, Whole };
+  bool keep(std::string_view snapshot, std::string_view story, StoryWrite how,
             std::string& error);
   // The game ended: nothing is kept any more (the story stays until the
   // next game's story replaces it, or follows on after a restart).
   bool forget(std::string& error);
   // A new game instead of the kept one: the kept game becomes the backup
-  // (replacing an older one). The next keep must be fresh.
+  // (replacing an older one). The next keep must be Whole. When the kept
+  // game cannot be set aside, nothing more is kept, so it is not lost.
   bool setAside(std::string& error);
 
  private:
   std::string path(const char* name) const { return folder_ + "/" + name; }
-  bool openStory(bool fresh, std::string& error);
+  bool openStory(std::string& error);
   void closeStory();
+  bool failed(const std::string& what, std::string& error);
   void clearLeftovers();
 
   std::string folder_;
@@ -96,7 +101,7 @@ class KeptStore {
   int lockFd_ = -1;
   int storyFd_ = -1;
   std::uint64_t storyKept_ = 0;  // bytes of the story known to be whole on disk
-  bool storyAdopted_ = false;    // the story file holds the kept story so far
+  bool storyWhole_ = false;      // the story file holds the story kept so far
 };
 
 }  // namespace mordavel

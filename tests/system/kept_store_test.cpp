@@ -60,6 +60,9 @@ void writeAll(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
+constexpr auto kWhole = KeptStore::StoryWrite::Whole;
+constexpr auto kAppend = KeptStore::StoryWrite::Append;
+
 class KeptStoreTest : public ::testing::Test {
  protected:
   KeptStore::Loaded load(KeptStore& store) { return store.load(readMark, fnv); }
@@ -70,7 +73,8 @@ class KeptStoreTest : public ::testing::Test {
     std::string story, error;
     for (std::size_t i = 0; i < parts.size(); ++i) {
       story += parts[i];
-      ASSERT_TRUE(store.keep(snapshotFor(story, state), parts[i], i == 0, error)) << error;
+      ASSERT_TRUE(store.keep(snapshotFor(story, state), parts[i], i == 0 ? kWhole : kAppend, error))
+          << error;
     }
   }
 
@@ -113,7 +117,7 @@ TEST_F(KeptStoreTest, ATornOrExtraTailOfTheStoryIsDroppedAndTheGameGoesOnFromIts
     const KeptStore::Loaded loaded = load(store);
     ASSERT_EQ(loaded.found, KeptStore::Loaded::Found::Game) << loaded.why;
     EXPECT_EQ(loaded.story, "one\ntwo\n");
-    ASSERT_TRUE(store.keep(snapshotFor("one\ntwo\nthree\n", "s"), "three\n", false, error))
+    ASSERT_TRUE(store.keep(snapshotFor("one\ntwo\nthree\n", "s"), "three\n", kAppend, error))
         << error;
   }
   EXPECT_EQ(readAll(game_ / "story"), "one\ntwo\nthree\n");
@@ -129,7 +133,7 @@ TEST_F(KeptStoreTest, ASecondCopyNeitherReadsNorWritesWhileTheFirstHoldsTheGame)
     EXPECT_EQ(second.access(), KeptStore::Access::Elsewhere);
     EXPECT_EQ(load(second).found, KeptStore::Loaded::Found::Nothing);
     std::string error;
-    EXPECT_FALSE(second.keep(snapshotFor("x", "s"), "x", true, error));
+    EXPECT_FALSE(second.keep(snapshotFor("x", "s"), "x", kWhole, error));
     EXPECT_TRUE(second.setAside(error));
     EXPECT_TRUE(second.forget(error));
   }
@@ -164,7 +168,7 @@ TEST_F(KeptStoreTest, AFinishedGameIsNoLongerKeptButARestartedOneFollowsOnItsSto
     EXPECT_EQ(load(reader).found, KeptStore::Loaded::Found::Nothing);
   }
   const std::string whole = "game one\nGAME OVER\nRestart Game\n";
-  ASSERT_TRUE(store.keep(snapshotFor(whole, "restarted"), "Restart Game\n", false, error)) << error;
+  ASSERT_TRUE(store.keep(snapshotFor(whole, "restarted"), "Restart Game\n", kAppend, error)) << error;
   EXPECT_EQ(readAll(game_ / "story"), whole);
   EXPECT_EQ(readAll(game_ / "state"), snapshotFor(whole, "restarted"));
 }
@@ -187,6 +191,22 @@ TEST_F(KeptStoreTest, ANewGameKeepsTheOneItReplacesAsTheOneBackup) {
   EXPECT_EQ(readAll(folder_ / "backup" / "story"), "older\n");
 }
 
+TEST_F(KeptStoreTest, AGameThatCannotBeSetAsideIsNeitherLostNorOverwritten) {
+  KeptStore store(folder_.string());
+  keepGame(store, {"the kept game\n"});
+  std::string error;
+  ASSERT_TRUE(store.setAside(error)) << error;
+  keepGame(store, {"the next game\n"});
+  // The older backup cannot make room.
+  fs::create_directories(folder_ / "backup.old" / "in the way");
+  EXPECT_FALSE(store.setAside(error));
+  EXPECT_EQ(store.access(), KeptStore::Access::Unusable);
+  EXPECT_NE(store.problem().find("cannot replace"), std::string::npos) << store.problem();
+  EXPECT_FALSE(store.keep(snapshotFor("new\n", "s"), "new\n", kWhole, error));
+  EXPECT_EQ(readAll(game_ / "story"), "the next game\n");
+  EXPECT_EQ(readAll(folder_ / "backup" / "story"), "the kept game\n");
+}
+
 TEST_F(KeptStoreTest, AFailedKeepLeavesThePreviousGameAndTheNextKeepWritesWhatWasMissed) {
   KeptStore store(folder_.string());
   keepGame(store, {"start\n"});
@@ -198,16 +218,20 @@ TEST_F(KeptStoreTest, AFailedKeepLeavesThePreviousGameAndTheNextKeepWritesWhatWa
   struct rlimit small = before;
   small.rlim_cur = 10;
   setrlimit(RLIMIT_FSIZE, &small);
-  const bool kept = store.keep(snapshotFor("start\nlonger text\n", "s"), "longer text\n", false, error);
+  const bool kept = store.keep(snapshotFor("start\nlonger text\n", "s"), "longer text\n", kAppend, error);
   setrlimit(RLIMIT_FSIZE, &before);
   signal(SIGXFSZ, SIG_DFL);
   EXPECT_FALSE(kept);
   EXPECT_NE(error.find("File too large"), std::string::npos) << error;
-  EXPECT_EQ(readAll(game_ / "story"), "start\n");
+  EXPECT_EQ(readAll(game_ / "story").substr(0, 6), "start\n");
   EXPECT_EQ(readAll(game_ / "state"), snapshotFor("start\n", "state"));
 
+  // What stands after the kept story is no longer known: only the whole
+  // story is taken.
   const std::string whole = "start\nlonger text\nmore\n";
-  ASSERT_TRUE(store.keep(snapshotFor(whole, "s"), "longer text\nmore\n", false, error)) << error;
+  EXPECT_FALSE(store.keep(snapshotFor(whole, "s"), "longer text\nmore\n", kAppend, error));
+  EXPECT_EQ(readAll(game_ / "state"), snapshotFor("start\n", "state"));
+  ASSERT_TRUE(store.keep(snapshotFor(whole, "s"), whole, kWhole, error)) << error;
   EXPECT_EQ(readAll(game_ / "story"), whole);
   EXPECT_EQ(readAll(game_ / "state"), snapshotFor(whole, "s"));
 }
@@ -218,7 +242,7 @@ TEST_F(KeptStoreTest, AFolderThatCannotBeMadeLeavesTheStoreUnusableAndSaysWhy) {
   EXPECT_EQ(store.access(), KeptStore::Access::Unusable);
   EXPECT_NE(store.problem().find("cannot make"), std::string::npos) << store.problem();
   std::string error;
-  EXPECT_FALSE(store.keep(snapshotFor("x", "s"), "x", true, error));
+  EXPECT_FALSE(store.keep(snapshotFor("x", "s"), "x", kWhole, error));
   EXPECT_EQ(error, store.problem());
 }
 
@@ -312,7 +336,7 @@ TEST_P(BadKeptGame, IsMovedAsideWholeAndTheNextGameStartsAfresh) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(game_)));
 
   std::string error;
-  ASSERT_TRUE(store.keep(snapshotFor("new\n", "s"), "new\n", true, error)) << error;
+  ASSERT_TRUE(store.keep(snapshotFor("new\n", "s"), "new\n", kWhole, error)) << error;
   EXPECT_EQ(readAll(game_ / "story"), "new\n");
 }
 

@@ -1,0 +1,234 @@
+#include "system/scores.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <numeric>
+#include <thread>
+#include <utility>
+
+#include "keep/kept_game.h"
+#include "system/kept_files.h"
+#include "system/safe_write.h"
+#include "system/xdg_dirs.h"
+
+namespace mordavel {
+
+namespace {
+
+constexpr const char* kHeader = "mordavel scores 1\n";
+
+std::string localTime(std::int64_t when, const char* format) {
+  const auto t = static_cast<std::time_t>(when);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char text[64];
+  std::strftime(text, sizeof text, format, &local);
+  return text;
+}
+
+std::string ordinal(std::size_t n) {
+  const char* suffix = "th";
+  if (n % 100 < 11 || n % 100 > 13) {
+    if (n % 10 == 1) suffix = "st";
+    if (n % 10 == 2) suffix = "nd";
+    if (n % 10 == 3) suffix = "rd";
+  }
+  return std::to_string(n) + suffix;
+}
+
+// Higher score first; of two equal scores, the one played first.
+bool better(const ScoreLine& a, const ScoreLine& b) {
+  return a.score != b.score ? a.score > b.score : a.when < b.when;
+}
+
+std::string lineText(const ScoreLine& s) {
+  return std::to_string(s.when) + " " + (s.escaped ? "escaped" : "died") + " " +
+         std::to_string(s.score) + " " + std::to_string(s.rooms) + " " + std::to_string(s.kills) +
+         " " + std::to_string(s.treasure) + "\n";
+}
+
+template <typename T>
+bool number(std::string_view& rest, T& value, T lo, T hi) {
+  const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+  if (ec != std::errc() || value < lo || value > hi) return false;
+  rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
+  if (!rest.empty()) {
+    if (rest.front() != ' ') return false;
+    rest.remove_prefix(1);
+  }
+  return true;
+}
+
+bool parseLine(std::string_view text, ScoreLine& s) {
+  std::int64_t when = 0;
+  if (!number<std::int64_t>(text, when, 0, std::int64_t{1} << 40)) return false;
+  s.when = when;
+  const std::size_t space = text.find(' ');
+  const std::string_view outcome = text.substr(0, space);
+  if (outcome != "escaped" && outcome != "died") return false;
+  s.escaped = outcome == "escaped";
+  text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
+  return number<std::int32_t>(text, s.score, 0, 10000000) &&
+         number<std::int32_t>(text, s.rooms, 0, 19) &&
+         number<std::int32_t>(text, s.kills, 0, 1000000) &&
+         number<std::int32_t>(text, s.treasure, 0, 100000000) && text.empty();
+}
+
+std::string hex(std::uint32_t value) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", value);
+  return text;
+}
+
+// Holds the record's lock while it lives. Another copy holds it only for
+// the moment it takes to write the record.
+class RecordLock {
+ public:
+  explicit RecordLock(const std::string& path) {
+    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+               0600);
+    if (fd_ < 0) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() > deadline) {
+        close(fd_);
+        fd_ = -1;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~RecordLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  RecordLock(const RecordLock&) = delete;
+  RecordLock& operator=(const RecordLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace
+
+ScoreRecord::ScoreRecord(std::string folder)
+    : folder_(std::move(folder)), path_(folder_ + "/scores") {}
+
+std::vector<ScoreLine> boundedRecord(std::vector<ScoreLine> lines) {
+  if (lines.size() <= ScoreRecord::kLatest) return lines;
+  std::vector<std::size_t> byScore(lines.size());
+  std::iota(byScore.begin(), byScore.end(), 0);
+  std::stable_sort(byScore.begin(), byScore.end(),
+                   [&](std::size_t a, std::size_t b) { return better(lines[a], lines[b]); });
+  std::vector<bool> kept(lines.size(), false);
+  for (std::size_t i = 0; i < ScoreRecord::kBest && i < byScore.size(); ++i) kept[byScore[i]] = true;
+  for (std::size_t i = lines.size() - ScoreRecord::kLatest; i < lines.size(); ++i) kept[i] = true;
+  std::vector<ScoreLine> out;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (kept[i]) out.push_back(lines[i]);
+  return out;
+}
+
+std::string encodeRecord(const std::vector<ScoreLine>& lines) {
+  std::string text = kHeader;
+  for (const ScoreLine& s : lines) text += lineText(s);
+  return text + "end " + hex(crc32(text)) + "\n";
+}
+
+bool decodeRecord(const std::string& text, std::vector<ScoreLine>& lines, std::string& why) {
+  lines.clear();
+  why = "it is not a score record";
+  if (text.rfind(kHeader, 0) != 0) return false;
+  const std::size_t endAt = text.rfind("end ");
+  if (endAt == std::string::npos || (endAt > 0 && text[endAt - 1] != '\n')) return false;
+  if (text.substr(endAt) != "end " + hex(crc32(std::string_view(text).substr(0, endAt))) + "\n") {
+    why = "its checksum does not match";
+    return false;
+  }
+  std::string_view body = std::string_view(text).substr(0, endAt);
+  body.remove_prefix(std::strlen(kHeader));
+  while (!body.empty()) {
+    const std::size_t newline = body.find('\n');
+    ScoreLine s;
+    if (newline == std::string_view::npos || !parseLine(body.substr(0, newline), s)) {
+      why = "a line of it is out of range";
+      lines.clear();
+      return false;
+    }
+    lines.push_back(s);
+    body.remove_prefix(newline + 1);
+  }
+  if (lines.size() > ScoreRecord::kBest + ScoreRecord::kLatest) {
+    why = "it holds more games than a record keeps";
+    lines.clear();
+    return false;
+  }
+  why.clear();
+  return true;
+}
+
+ScoreRecord::Read ScoreRecord::read() const {
+  Read out;
+  if (folder_.empty()) return out;
+  const KeptRead file = readKeptFile(path_, kMaxFileBytes);
+  if (file.outcome == KeptRead::Outcome::Missing) return out;
+  if (file.outcome == KeptRead::Outcome::Refused) {
+    out.problem = file.why;
+    return out;
+  }
+  decodeRecord(file.bytes, out.lines, out.problem);
+  return out;
+}
+
+bool ScoreRecord::add(const ScoreLine& game, std::string& error) {
+  if (!makeFolder(folder_, error)) return false;
+  const RecordLock lock(folder_ + "/scores.lock");
+  if (!lock.held()) {
+    error = "cannot lock " + folder_ + "/scores.lock";
+    return false;
+  }
+  Read now = read();
+  if (!now.problem.empty() && mordavel::moveAside(path_, error).empty()) return false;
+  now.lines.push_back(game);
+  return writeWholeFile(path_, encodeRecord(boundedRecord(std::move(now.lines))), error,
+                        FileRights::OwnerOnly);
+}
+
+std::string placeInRecord(const std::vector<ScoreLine>& before, const ScoreLine& game) {
+  std::vector<ScoreLine> after = before;
+  after.push_back(game);
+  after = boundedRecord(std::move(after));
+  const ScoreLine& best = *std::min_element(after.begin(), after.end(), better);
+  std::size_t place = 1;
+  for (const ScoreLine& s : after) place += s.score > game.score;
+  return "Your best: " + std::to_string(best.score) + " on " + localTime(best.when, "%Y-%m-%d") +
+         "; this game: " + ordinal(place) + " of " + std::to_string(after.size()) + ".";
+}
+
+std::string recordTable(const std::vector<ScoreLine>& lines) {
+  if (lines.empty()) return "No finished games in the record yet.\n";
+  std::vector<ScoreLine> sorted = lines;
+  std::stable_sort(sorted.begin(), sorted.end(), better);
+  std::string out = "Place  Score  Outcome  Date              Rooms  Kills  Treasure\n";
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    const ScoreLine& s = sorted[i];
+    char row[160];
+    std::snprintf(row, sizeof row, "%5s  %5d  %-7s  %s  %5d  %5d  %8d\n", ordinal(i + 1).c_str(),
+                  s.score, s.escaped ? "escaped" : "died",
+                  localTime(s.when, "%Y-%m-%d %H:%M").c_str(), s.rooms, s.kills, s.treasure);
+    out += row;
+  }
+  return out;
+}
+
+}  // namespace mordavel

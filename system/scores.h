@@ -1,0 +1,65 @@
+// The record of finished games, in the data folder: a line a game (when,
+// how it ended, score, rooms seen, kills, treasure), the best 100 and the
+// latest 100 kept. Two copies finishing at once take turns under a lock.
+//
+// The file is text: "mordavel scores 1", a line a game in the order they
+// were played, and "end" with the CRC-32 of everything before it. A file
+// that breaks any of that is moved aside, never trusted or deleted.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mordavel {
+
+struct ScoreLine {
+  std::int64_t when = 0;  // seconds since 1970 UTC
+  bool escaped = false;   // out through the exit; otherwise died
+  std::int32_t score = 0;
+  std::int32_t rooms = 0;  // rooms seen, 1..19
+  std::int32_t kills = 0;
+  std::int32_t treasure = 0;  // gold pieces held at the end
+  friend bool operator==(const ScoreLine& a, const ScoreLine& b) {
+    return a.when == b.when && a.escaped == b.escaped && a.score == b.score &&
+           a.rooms == b.rooms && a.kills == b.kills && a.treasure == b.treasure;
+  }
+};
+
+class ScoreRecord {
+ public:
+  static constexpr std::size_t kBest = 100, kLatest = 100;
+  static constexpr std::size_t kMaxFileBytes = 64 << 10;
+
+  explicit ScoreRecord(std::string folder);
+
+  struct Read {
+    std::vector<ScoreLine> lines;  // in the order played
+    std::string problem;           // why the file could not be read; lines empty then
+  };
+  // The record as it stands; moves nothing.
+  Read read() const;
+  // Adds a game: under the lock, reads the record (a broken one is moved
+  // aside and a new one begun), adds the game, keeps the best and the
+  // latest, writes the record whole.
+  bool add(const ScoreLine& game, std::string& error);
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string folder_, path_;
+};
+
+// The best kBest and the latest kLatest of lines, in the order played.
+std::vector<ScoreLine> boundedRecord(std::vector<ScoreLine> lines);
+std::string encodeRecord(const std::vector<ScoreLine>& lines);
+// False with the reason in why when text is not a whole, valid record.
+bool decodeRecord(const std::string& text, std::vector<ScoreLine>& lines, std::string& why);
+
+// "Your best: 470 on 2025-03-12; this game: 4th of 12." for a game just
+// finished, given the record before it.
+std::string placeInRecord(const std::vector<ScoreLine>& before, const ScoreLine& game);
+// The record as a table, best first; a line saying so when it is empty.
+std::string recordTable(const std::vector<ScoreLine>& lines);
+
+}  // namespace mordavel
