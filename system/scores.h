@@ -44,6 +44,7 @@ class ScoreRecord {
   // latest, writes the record whole.
   bool add(const ScoreLine& game, std::string& error);
 
+  const std::string& folder() const { return folder_; }
   const std::string& path() const { return path_; }
 
  private:

@@ -1,0 +1,345 @@
+#include "system/kept_session.h"
+
+#include <bitset>
+#include <charconv>
+#include <utility>
+
+#include "app/game.h"
+#include "system/xdg_dirs.h"
+
+namespace mordavel {
+
+namespace {
+
+constexpr const char* kRoomsSeen = "rooms-seen ";
+
+std::string brokenNotice(const std::string& why, const std::string& movedTo) {
+  return "Your kept game could not be read (" + why + "), so a new game begins." +
+         (movedTo.empty() ? std::string() : " The old one is kept as " + movedTo + ".");
+}
+
+std::optional<StoryMark> storyMarkOf(std::string_view snapshot, std::string& why) {
+  const LoadResult read = readKeptInfo(snapshot);
+  if (!read) {
+    why = read.reason;
+    return std::nullopt;
+  }
+  return read.info.story;
+}
+
+std::uint32_t storyChecksum(std::string_view story) { return crc32(story); }
+
+}  // namespace
+
+std::string keptTimeText(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  return text;
+}
+
+struct KeptSession::Pending {
+  std::string snapshot, story;
+  bool whole = false, setAside = false;
+};
+
+// Passes everything on to the screen, noting the story and every change.
+class KeptSession::Forwarder : public Platform {
+ public:
+  explicit Forwarder(KeptSession& session) : s_(session) {}
+
+  void listen(EventHandler handler) override {
+    s_.screen_.listen([this, handler = std::move(handler)](const Event& event) {
+      if (event.kind == Event::Kind::Press) s_.noteChange();
+      handler(event);
+      s_.afterEvent(event);
+    });
+  }
+  void openWindow(const std::string& title, const std::string& visitLabel) override {
+    s_.screen_.openWindow(title, visitLabel);
+  }
+  void endProgram() override { s_.screen_.endProgram(); }
+  void appendStory(const std::string& text) override {
+    s_.noteStory(text, false);
+    s_.screen_.appendStory(text);
+  }
+  void setStory(const std::string& text) override {
+    s_.noteStory(text, true);
+    s_.screen_.setStory(text);
+  }
+  bool showPicture(const std::string& path) override {
+    s_.noteChange();
+    return s_.screen_.showPicture(path);
+  }
+  void addActionButton(WidgetId id, int row, const std::string& label) override {
+    s_.noteChange();
+    s_.screen_.addActionButton(id, row, label);
+  }
+  void removeActionButton(WidgetId id) override {
+    s_.noteChange();
+    s_.screen_.removeActionButton(id);
+  }
+  void setVisible(WidgetId fixedButton, bool visible) override {
+    s_.noteChange();
+    s_.screen_.setVisible(fixedButton, visible);
+  }
+  // The openers change nothing in the game.
+  void openWebAddress(const std::string& address) override { s_.screen_.openWebAddress(address); }
+  void openDocument(const std::string& name) override { s_.screen_.openDocument(name); }
+
+ private:
+  KeptSession& s_;
+};
+
+KeptSession::KeptSession(Platform& screen, std::string stateFolder, std::string dataFolder)
+    : screen_(screen),
+      stateFolder_(std::move(stateFolder)),
+      scores_(std::move(dataFolder)),
+      forward_(std::make_unique<Forwarder>(*this)) {}
+
+KeptSession::~KeptSession() { writer_.drain(); }
+
+void KeptSession::open(bool newGame) {
+  store_ = std::make_unique<KeptStore>(stateFolder_);
+  if (store_->access() == KeptStore::Access::Elsewhere) {
+    tell("Mordavel is already running and keeps your game there: this game will not be kept.");
+    return;
+  }
+  if (store_->access() == KeptStore::Access::Unusable) {
+    tell("Mordavel cannot keep your game (" + store_->problem() +
+         "): you can play, but this game will not be kept.");
+    return;
+  }
+  if (newGame) {
+    setAsideFirst_ = true;
+    return;
+  }
+  kept_ = store_->load(storyMarkOf, storyChecksum);
+  if (kept_.found == KeptStore::Loaded::Found::Broken) tell(brokenNotice(kept_.why, kept_.movedTo));
+}
+
+void KeptSession::startTracking(Game& game, StoryMark from) {
+  game_ = &game;
+  mark_ = StoryChecksum(from);
+  story_.clear();
+  unsent_.clear();
+  dirty_ = false;
+  ended_ = false;
+  roomsSeen_ = 0;
+}
+
+bool KeptSession::begin(Game& game) {
+  if (kept_.found == KeptStore::Loaded::Found::Game) {
+    KeptStore::Loaded kept = std::exchange(kept_, {});
+    const LoadResult restored = restoreGame(game, kept.snapshot);
+    if (restored) {
+      startTracking(game, restored.info.story);
+      story_ = std::move(kept.story);
+      keptAt_ = restored.info.keptAt > 0 ? static_cast<std::time_t>(restored.info.keptAt)
+                                         : kept.keptAt;
+      wholeNext_ = false;
+      ended_ = game.app.gameEnded;
+      const std::string& note = restored.info.note;
+      if (note.rfind(kRoomsSeen, 0) == 0) {
+        std::uint32_t seen = 0;
+        const char* digits = note.data() + std::string_view(kRoomsSeen).size();
+        std::from_chars(digits, note.data() + note.size(), seen, 16);
+        roomsSeen_ = seen & 0xFFFFEu;  // rooms 1..19
+      }
+      seeRoom();
+      return true;
+    }
+    std::string error;
+    tell(brokenNotice(restored.reason, store_->moveAside(error)));
+  }
+  startTracking(game, {});
+  wholeNext_ = true;
+  game.app.Init();
+  seeRoom();
+  return false;
+}
+
+void KeptSession::beginNew(Game& game) {
+  {
+    // The game under way keeps what it had; the new one is kept apart.
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_.reset();
+  }
+  setAsideFirst_ = true;
+  startTracking(game, {});
+  wholeNext_ = true;
+  game.app.Init();
+  seeRoom();
+}
+
+void KeptSession::noteStory(const std::string& text, bool replaced) {
+  dirty_ = true;
+  if (!keeping()) return;
+  if (replaced) {
+    mark_ = StoryChecksum();
+    story_.clear();
+    unsent_.clear();
+    wholeNext_ = true;
+  }
+  mark_.append(text);
+  story_ += text;
+  unsent_ += text;
+}
+
+void KeptSession::seeRoom() {
+  const std::uint16_t room = game_ ? game_->app.currentRm : 0;
+  if (room >= 1 && room <= 19) roomsSeen_ |= 1u << room;
+}
+
+std::string KeptSession::note() const {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, roomsSeen_, 16).ptr;
+  return kRoomsSeen + std::string(digits, end);
+}
+
+void KeptSession::afterEvent(const Event& event) {
+  if (!game_) return;
+  seeRoom();
+  const bool ended = game_->app.gameEnded;
+  if (ended && !ended_) gameEnded();
+  ended_ = ended;
+  // A finished game is kept no more; a restart makes it a game again.
+  if (ended_) {
+    dirty_ = false;
+    return;
+  }
+  // The tick after a press keeps them both.
+  if (dirty_ && event.kind != Event::Kind::Press) keepNow();
+}
+
+void KeptSession::post(std::function<void()> job) {
+  {
+    // Whatever comes after this job is kept after it.
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_.reset();
+  }
+  writer_.post(std::move(job));
+}
+
+void KeptSession::keepNow() {
+  dirty_ = false;
+  if (!keeping()) {
+    unsent_.clear();
+    return;
+  }
+  Pending next;
+  KeptInfo info;
+  info.story = mark_.mark();
+  info.keptAt = std::time(nullptr);
+  info.note = note();
+  next.snapshot = keepGame(*game_, info);
+  next.whole = std::exchange(wholeNext_, false) || writeFailed_.exchange(false);
+  if (next.whole)
+    next.story = story_;
+  else
+    next.story = std::move(unsent_);
+  unsent_.clear();
+  next.setAside = std::exchange(setAsideFirst_, false);
+
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (open_) {
+    // The writer has not come to the last keep yet: one write for both.
+    if (next.whole) {
+      next.setAside = next.setAside || open_->setAside;
+      *open_ = std::move(next);
+    } else {
+      open_->story += next.story;
+      open_->snapshot = std::move(next.snapshot);
+    }
+    return;
+  }
+  open_ = std::make_shared<Pending>(std::move(next));
+  writer_.post([this, pending = open_] {
+    Pending p;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      p = std::move(*pending);
+      if (open_ == pending) open_.reset();
+    }
+    std::string error;
+    if (p.setAside && !store_->setAside(error)) {
+      tellFromWriter("Mordavel cannot keep your old game aside (" + error +
+                     "), so this game will not be kept.");
+      return;
+    }
+    if (!store_->keep(p.snapshot, p.story,
+                      p.whole ? KeptStore::StoryWrite::Whole : KeptStore::StoryWrite::Append,
+                      error)) {
+      writeFailed_ = true;
+      tellFromWriter("Mordavel could not keep your game (" + error +
+                     "): it tries again after your next move.");
+    }
+  });
+}
+
+void KeptSession::gameEnded() {
+  const std::int32_t player = game_->app.localPlayerID;
+  ScoreLine line;
+  line.when = std::time(nullptr);
+  line.escaped = game_->entities.GetEntityPtr(player) != nullptr;
+  line.score = game_->players.GetScore(player);
+  line.rooms = static_cast<std::int32_t>(std::bitset<32>(roomsSeen_).count());
+  for (const TPlayer& p : game_->players.players())
+    if (p.id == player) line.kills = p.nFrags;
+  for (const t_inventory& held : game_->inventory.lines())
+    if (held.EntityID == player &&
+        game_->objectTypes.GetCategoryByID(held.itemID) == category::Treasure)
+      line.treasure += held.qty;
+  roomsSeen_ = 0;
+
+  std::string error;
+  if (!makeFolder(scores_.folder(), error)) {
+    tell("Mordavel cannot keep your scores (" + error + ").");
+  } else {
+    const ScoreRecord::Read before = scores_.read();
+    if (!before.problem.empty())
+      tell("Your score record could not be read (" + before.problem +
+           "), so a new one begins; the old one is moved aside.");
+    gameOver_ = placeInRecord(before.lines, line);
+    post([this, line] {
+      std::string error;
+      if (!scores_.add(line, error)) tellFromWriter("Mordavel cannot keep your scores (" + error + ").");
+    });
+  }
+  if (keeping()) {
+    post([this] {
+      std::string error;
+      if (!store_->forget(error))
+        tellFromWriter("Mordavel could not forget your finished game (" + error + ").");
+    });
+  }
+}
+
+void KeptSession::tellFromWriter(const std::string& notice) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  // Once is enough: the player can do nothing about it between two moves.
+  const std::string kind = notice.substr(0, notice.find('('));
+  for (const std::string& told : toldFromWriter_)
+    if (told == kind) return;
+  toldFromWriter_.push_back(kind);
+  writerNotices_.push_back(notice);
+}
+
+std::vector<std::string> KeptSession::takeNotices() {
+  std::vector<std::string> out = std::move(notices_);
+  notices_.clear();
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (std::string& notice : writerNotices_) out.push_back(std::move(notice));
+  writerNotices_.clear();
+  return out;
+}
+
+std::optional<std::string> KeptSession::takeGameOver() { return std::exchange(gameOver_, {}); }
+
+void KeptSession::finish() {
+  if (game_ && dirty_ && !ended_) keepNow();
+  writer_.drain();
+}
+
+}  // namespace mordavel

@@ -1,0 +1,133 @@
+// The kept game around a running game, for every desktop front end: the
+// kept game goes on at the start, every event that changed the game is
+// kept, a game that ends goes into the score record and is kept no more.
+//
+// The session stands between the game and the front end's platform: the
+// game is built on platform(), which passes everything on to the screen and
+// notes the story and every change. After an event that changed the game,
+// the session keeps it at the next event that is not a press (the timer's
+// tick follows every press), so a press and what its tick clears away are
+// kept together. The files are written on a thread of their own: no press
+// waits for a disk.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "keep/kept_game.h"
+#include "system/background_writer.h"
+#include "system/kept_store.h"
+#include "system/scores.h"
+#include "ui/platform.h"
+
+namespace mordavel {
+
+class Game;
+
+class KeptSession {
+ public:
+  // stateFolder and dataFolder: where the game and the scores are kept
+  // (normally $XDG_STATE_HOME/mordavel and $XDG_DATA_HOME/mordavel).
+  KeptSession(Platform& screen, std::string stateFolder, std::string dataFolder);
+  // Writes what is still waiting.
+  ~KeptSession();
+  KeptSession(const KeptSession&) = delete;
+  KeptSession& operator=(const KeptSession&) = delete;
+
+  // The platform to build the game on.
+  Platform& platform() { return *forward_; }
+
+  // Before the game is built: takes the store's lock and reads the kept
+  // game, or, with newGame, leaves it to be set aside as the backup once
+  // the new game is first kept.
+  void open(bool newGame);
+  // Once the game is built (and not started): the kept game goes on in it
+  // (true), or a new game starts (false). The story of a game that goes on
+  // is keptStory(): the front end shows it on its own screen, as it can.
+  bool begin(Game& game);
+  // A new game instead of the one under way, in a game just built: the one
+  // under way becomes the backup once the new one is first kept.
+  void beginNew(Game& game);
+
+  // Valid from begin() until the next event.
+  const std::string& keptStory() const { return story_; }
+  // When the game that goes on was last kept.
+  std::time_t keptAt() const { return keptAt_; }
+  // Whether this copy keeps its game (false: another copy does, or the
+  // folder cannot be used).
+  bool keeping() const { return store_ && store_->access() == KeptStore::Access::Keeping; }
+
+  // What the player is to be told outside the story, each thing once: a
+  // kept game that could not be read, another copy keeping the game, a
+  // folder that cannot be written. Taken by the front end after the start
+  // and after every event.
+  std::vector<std::string> takeNotices();
+  // After a game has ended: its place in the score record
+  // ("Your best: ...; this game: 4th of 12."), once.
+  std::optional<std::string> takeGameOver();
+
+  // Keeps what changed and waits until everything is written: at close and
+  // on the ending signals.
+  void finish();
+
+ private:
+  class Forwarder;
+  friend class Forwarder;
+  struct Pending;
+
+  void noteChange() { dirty_ = true; }
+  void noteStory(const std::string& text, bool replaced);
+  void afterEvent(const Event& event);
+  void startTracking(Game& game, StoryMark from);
+  void seeRoom();
+  void keepNow();
+  void gameEnded();
+  void post(std::function<void()> job);
+  void tell(const std::string& notice) { notices_.push_back(notice); }
+  void tellFromWriter(const std::string& notice);
+  std::string note() const;
+
+  Platform& screen_;
+  std::string stateFolder_;
+  ScoreRecord scores_;
+  std::unique_ptr<KeptStore> store_;
+  std::unique_ptr<Platform> forward_;
+
+  Game* game_ = nullptr;
+  KeptStore::Loaded kept_;  // read by open, taken by begin
+  std::time_t keptAt_ = 0;
+
+  // The story since the game was built (or as it was kept), and its mark.
+  StoryChecksum mark_;
+  std::string story_;
+  std::string unsent_;       // appended since the last keep was handed on
+  bool dirty_ = false;       // changed since the last keep
+  bool wholeNext_ = true;    // the next keep sends the whole story
+  bool setAsideFirst_ = false;
+  bool ended_ = false;       // the game had ended at the last event
+  std::uint32_t roomsSeen_ = 0;
+
+  std::vector<std::string> notices_;
+  std::optional<std::string> gameOver_;
+
+  // Shared with the writer's thread.
+  std::mutex mutex_;
+  std::shared_ptr<Pending> open_;  // the keep the next one may join, while it waits
+  std::atomic<bool> writeFailed_{false};
+  std::vector<std::string> writerNotices_;
+  std::vector<std::string> toldFromWriter_;
+
+  BackgroundWriter writer_;  // last: stops first, with every job done
+};
+
+// A time as the player reads it: "2025-03-12 14:25", local time.
+std::string keptTimeText(std::time_t when);
+
+}  // namespace mordavel
