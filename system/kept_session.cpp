@@ -11,7 +11,40 @@ namespace mordavel {
 
 namespace {
 
-constexpr const char* kRoomsSeen = "rooms-seen ";
+// The session's own note in a kept game: the rooms the player has seen
+// (for the score record) and whether the dice ran on a clock that moves
+// with the game (--seed), one "name value" a line.
+struct Note {
+  std::uint32_t roomsSeen = 0;
+  bool steppedClock = false;
+};
+
+std::string writeNote(const Note& note) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, note.roomsSeen, 16).ptr;
+  return "rooms-seen " + std::string(digits, end) + "\nstepped-clock " +
+         (note.steppedClock ? "1" : "0") + "\n";
+}
+
+// Whatever the note holds, only these two values come out of it.
+Note readNote(std::string_view text) {
+  Note note;
+  while (!text.empty()) {
+    const std::size_t newline = text.find('\n');
+    std::string_view line = text.substr(0, newline);
+    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+    const auto value = [&](std::string_view name) {
+      return line.rfind(name, 0) == 0 ? line.substr(name.size()) : std::string_view();
+    };
+    if (const std::string_view seen = value("rooms-seen "); !seen.empty()) {
+      std::uint32_t rooms = 0;
+      std::from_chars(seen.data(), seen.data() + seen.size(), rooms, 16);
+      note.roomsSeen = rooms & 0xFFFFEu;  // rooms 1..19
+    }
+    if (value("stepped-clock ") == "1") note.steppedClock = true;
+  }
+  return note;
+}
 
 std::string brokenNotice(const std::string& why, const std::string& movedTo) {
   return "Your kept game could not be read (" + why + "), so a new game begins." +
@@ -117,6 +150,8 @@ void KeptSession::open(bool newGame) {
   }
   kept_ = store_->load(storyMarkOf, storyChecksum);
   if (kept_.found == KeptStore::Loaded::Found::Broken) tell(brokenNotice(kept_.why, kept_.movedTo));
+  if (kept_.found == KeptStore::Loaded::Found::Game)
+    keptSteppedClock_ = readNote(readKeptInfo(kept_.snapshot).info.note).steppedClock;
 }
 
 void KeptSession::startTracking(Game& game, StoryMark from) {
@@ -140,13 +175,7 @@ bool KeptSession::begin(Game& game) {
                                          : kept.keptAt;
       wholeNext_ = false;
       ended_ = game.app.gameEnded;
-      const std::string& note = restored.info.note;
-      if (note.rfind(kRoomsSeen, 0) == 0) {
-        std::uint32_t seen = 0;
-        const char* digits = note.data() + std::string_view(kRoomsSeen).size();
-        std::from_chars(digits, note.data() + note.size(), seen, 16);
-        roomsSeen_ = seen & 0xFFFFEu;  // rooms 1..19
-      }
+      roomsSeen_ = readNote(restored.info.note).roomsSeen;
       seeRoom();
       return true;
     }
@@ -192,12 +221,6 @@ void KeptSession::seeRoom() {
   if (room >= 1 && room <= 19) roomsSeen_ |= 1u << room;
 }
 
-std::string KeptSession::note() const {
-  char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, roomsSeen_, 16).ptr;
-  return kRoomsSeen + std::string(digits, end);
-}
-
 void KeptSession::afterEvent(const Event& event) {
   if (!game_) return;
   seeRoom();
@@ -232,7 +255,7 @@ void KeptSession::keepNow() {
   KeptInfo info;
   info.story = mark_.mark();
   info.keptAt = std::time(nullptr);
-  info.note = note();
+  info.note = writeNote({roomsSeen_, game_->chance.state().hasClock});
   next.snapshot = keepGame(*game_, info);
   next.whole = std::exchange(wholeNext_, false) || writeFailed_.exchange(false);
   if (next.whole)

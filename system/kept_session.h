@@ -58,6 +58,9 @@ class KeptSession {
 
   // Valid from begin() until the next event.
   const std::string& keptStory() const { return story_; }
+  // Whether the game read by open ran its dice on a clock that moves with
+  // the game (--seed's): it goes on only on such a clock.
+  bool keptSteppedClock() const { return keptSteppedClock_; }
   // When the game that goes on was last kept.
   std::time_t keptAt() const { return keptAt_; }
   // Whether this copy keeps its game (false: another copy does, or the
@@ -92,7 +95,6 @@ class KeptSession {
   void post(std::function<void()> job);
   void tell(const std::string& notice) { notices_.push_back(notice); }
   void tellFromWriter(const std::string& notice);
-  std::string note() const;
 
   Platform& screen_;
   std::string stateFolder_;
@@ -103,6 +105,7 @@ class KeptSession {
   Game* game_ = nullptr;
   KeptStore::Loaded kept_;  // read by open, taken by begin
   std::time_t keptAt_ = 0;
+  bool keptSteppedClock_ = false;
 
   // The story since the game was built (or as it was kept), and its mark.
   StoryChecksum mark_;

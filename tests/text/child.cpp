@@ -75,9 +75,12 @@ TextChild::TextChild(const std::vector<std::string>& args, const ChildSetup& set
 
   std::vector<std::string> argv = {MORDAVEL_TEXT_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<std::string> env = childEnvironment(setup.env);
+  std::map<std::string, std::string> env = homeEnvironment(
+      setup.home.empty() ? ownHome_.path().string() : setup.home);
+  for (const auto& [name, value] : setup.env) env[name] = value;
+  std::vector<std::string> envp = childEnvironment(env);
   const int spawned = posix_spawn(&pid_, MORDAVEL_TEXT_BINARY, &files, nullptr,
-                                  pointers(argv).data(), pointers(env).data());
+                                  pointers(argv).data(), pointers(envp).data());
   posix_spawn_file_actions_destroy(&files);
   close(in[0]);
   close(out[1]);
@@ -176,6 +179,14 @@ Finished TextChild::finish() {
     }
   }
   return result_;
+}
+
+std::map<std::string, std::string> homeEnvironment(const std::string& home) {
+  return {{"HOME", home},
+          {"XDG_STATE_HOME", home + "/.local/state"},
+          {"XDG_CONFIG_HOME", home + "/.config"},
+          {"XDG_DATA_HOME", home + "/.local/share"},
+          {"XDG_CACHE_HOME", home + "/.cache"}};
 }
 
 Finished runText(const std::vector<std::string>& args, const std::string& input,

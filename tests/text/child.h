@@ -18,8 +18,12 @@ struct Finished {
 };
 
 struct ChildSetup {
-  std::string cwd;                         // empty: the test's own
-  std::map<std::string, std::string> env;  // set on top of ours
+  std::string cwd;  // empty: the test's own
+  // The home the game keeps its game, settings and scores in (HOME, and
+  // the XDG folders under it); empty: a fresh one of the child's own, so no
+  // test ever meets a player's kept game.
+  std::string home;
+  std::map<std::string, std::string> env;  // set on top of ours and the home's
   bool closedStdin = false;                // no standard input at all
 };
 
@@ -45,10 +49,15 @@ class TextChild {
   // the patience is gone.
   bool pump(std::string* toSend);
 
+  testing::TempDir ownHome_{"mordavel-text-home"};
   pid_t pid_ = -1;
   int in_ = -1, out_ = -1, err_ = -1;
   Finished result_;
 };
+
+// The environment of a game kept in home: HOME and the XDG folders of state,
+// config, data and cache under it.
+std::map<std::string, std::string> homeEnvironment(const std::string& home);
 
 // Runs the game with this input to its end.
 Finished runText(const std::vector<std::string>& args, const std::string& input,

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <regex>
 #include <tuple>
 #include <utility>
 
@@ -29,6 +30,15 @@ class TickedClock : public Chance {
 // The game on the recording platform, ticked as the window's timer would
 // (before the first press and after every press), with what the terminal
 // should print and keep in its transcript built beside it.
+// Stands for the date in the terminal's lines (see withoutDates).
+const std::string kDay = "YYYY-MM-DD";
+
+// out with every date of a score line written as kDay.
+std::string withoutDates(const std::string& out) {
+  static const std::regex kDated("(Your best: [0-9]+ on )[0-9]{4}-[0-9]{2}-[0-9]{2};");
+  return std::regex_replace(out, kDated, "$1" + kDay + ";");
+}
+
 class Oracle {
  public:
   explicit Oracle(std::uint32_t seed) : clock_(seed) {
@@ -80,6 +90,9 @@ class Oracle {
     return platform.story.find(text) != std::string::npos;
   }
   bool over() const { return platform.isVisible(widget::RestartGameBtn); }
+  std::string finalScore() const {
+    return std::to_string(game_->players.GetScore(game_->app.localPlayerID));
+  }
 
   RecordingPlatform platform;
   std::string out, transcript, input;
@@ -100,8 +113,14 @@ class Oracle {
   }
   void tick() {
     clock_.now += 10;
+    const bool wasOver = over();
     platform.tick();
     show(platform.takeNewStory());
+    // The terminal's own line at a game over: its place in the record of a
+    // home of its own, where it is the only game.
+    if (over() && !wasOver)
+      show(std::string(atLineStart_ ? "" : "\n") + "Your best: " + finalScore() + " on " + kDay +
+           "; this game: 1st of 1.\n");
     list(false);
   }
   void type(const std::string& line) {
@@ -184,8 +203,8 @@ TEST(TextGame, AGameToTheExitTellsTheCoresStoryAndTheTranscriptKeepsTheSession) 
       runText({"--seed", std::to_string(seed), "--transcript", transcript}, o->input);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, o->out) << "seed " << seed << ", input:\n" << o->input;
-  EXPECT_EQ(readFile(transcript), o->transcript);
+  EXPECT_EQ(withoutDates(run.out), o->out) << "seed " << seed << ", input:\n" << o->input;
+  EXPECT_EQ(withoutDates(readFile(transcript)), o->transcript);
 }
 
 TEST(TextGame, AGameToADeathEndsWithTheInputAndTellsTheCoresStory) {
@@ -197,11 +216,13 @@ TEST(TextGame, AGameToADeathEndsWithTheInputAndTellsTheCoresStory) {
   const Finished run = runText({"--seed=" + std::to_string(seed)}, o->input);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, o->out) << "seed " << seed << ", input:\n" << o->input;
+  EXPECT_EQ(withoutDates(run.out), o->out) << "seed " << seed << ", input:\n" << o->input;
   // The game over stands where the window shows it: on the prompt's line.
   EXPECT_NE(run.out.find("WHAT DO YOU WANT TO DO? You have died."), std::string::npos);
-  EXPECT_NE(run.out.find("GAME OVER\n\nChoices:\nr: Restart Game\nh: Get Instructions\n"
-                         "v: Visit mordavel.example.org\nType r, h or v;"),
+  EXPECT_NE(withoutDates(run.out).find("GAME OVER\n\nYour best: " + o->finalScore() + " on " + kDay +
+                                       "; this game: 1st of 1.\nChoices:\nr: Restart Game\n"
+                                       "h: Get Instructions\nv: Visit mordavel.example.org\n"
+                                       "Type r, h or v;"),
             std::string::npos);
 }
 

@@ -128,10 +128,11 @@ TEST(TextInput, HelpNamesEveryChoiceAndOption) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   for (const char* part :
-       {"Usage: mordavel-text [--seed N] [--transcript FILE]", "  1 to 8  the action buttons",
+       {"Usage: mordavel-text [--new] [--seed N] [--transcript FILE]",
+        "       mordavel-text --scores", "  1 to 8  the action buttons",
         "  i       Show Inventory", "  c       Consume", "  s       Show Stats",
         "  r       Restart Game", "  h       Get Instructions", "  v       Visit", "--seed N",
-        "--transcript FILE", "Exit status:"})
+        "--transcript FILE", "--new ", "--scores ", "n starts a new game", "Exit status:"})
     EXPECT_NE(run.out.find(part), std::string::npos) << part;
   EXPECT_EQ(runText({"-h"}, "").out, run.out);
 }

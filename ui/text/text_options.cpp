@@ -10,7 +10,8 @@
 namespace mordavel {
 
 const char* const kTextHelp =
-    "Usage: mordavel-text [--seed N] [--transcript FILE]\n"
+    "Usage: mordavel-text [--new] [--seed N] [--transcript FILE]\n"
+    "       mordavel-text --scores\n"
     "       mordavel-text --help\n"
     "\n"
     "Mordavel in a terminal: the story goes to standard output as plain text,\n"
@@ -31,19 +32,29 @@ const char* const kTextHelp =
     "is a desktop. Only the choices listed can be taken. An empty line or ?\n"
     "lists the choices again; q, or the end of the input, ends the program.\n"
     "\n"
+    "The game in progress is kept after every move (in\n"
+    "$XDG_STATE_HOME/mordavel, by default ~/.local/state/mordavel) and goes on\n"
+    "at the next start, in the terminal or in the window; a line before the\n"
+    "choices says so, and n then starts a new game instead. A game that ends\n"
+    "is kept no more: its score goes into the record of finished games (in\n"
+    "$XDG_DATA_HOME/mordavel, by default ~/.local/share/mordavel).\n"
+    "\n"
     "Options:\n"
-    "  --seed N           the dice depend only on N (0 to 4294967295) and on\n"
-    "                     what is typed: the same seed and the same input tell\n"
-    "                     the same story, byte for byte. Without it every game\n"
-    "                     is different, as in the window.\n"
+    "  --new              start a new game; the kept one is kept aside as the\n"
+    "                     backup once the new one is first kept\n"
+    "  --seed N           start a new game whose dice depend only on N (0 to\n"
+    "                     4294967295) and on what is typed: the same seed and\n"
+    "                     the same input tell the same story, byte for byte.\n"
+    "                     Without it every game is different, as in the window.\n"
     "  --transcript FILE  also write the whole session (story, choices and the\n"
     "                     lines typed) to FILE when the program ends; the file\n"
     "                     is written whole or not at all\n"
+    "  --scores           print the record of finished games, best first, and exit\n"
     "  -h, --help         print this help and exit\n"
     "\n"
     "Exit status: 0 after q or the end of the input; 1 when the transcript or\n"
     "standard output could not be written; 2 for bad arguments; 128+N when\n"
-    "ended by signal N (the transcript is written first).\n";
+    "ended by signal N (the game is kept and the transcript written first).\n";
 
 namespace {
 
@@ -89,6 +100,10 @@ std::string parseTextOptions(int argc, const char* const* argv, TextOptions& opt
     const std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
       options.help = true;
+      continue;
+    }
+    if (arg == "--new" || arg == "--scores") {
+      (arg == "--new" ? options.newGame : options.scores) = true;
       continue;
     }
     std::string name = arg, value;

@@ -9,6 +9,10 @@ namespace mordavel {
 
 struct TextOptions {
   bool help = false;
+  // A new game even when one is kept (the kept one becomes the backup).
+  bool newGame = false;
+  // Print the record of finished games and end.
+  bool scores = false;
   // The clock's start when the game is to be reproducible.
   std::optional<std::uint32_t> seed;
   // Where the whole session is written at the end; empty for nowhere.

@@ -14,9 +14,12 @@
 #include <optional>
 #include <system_error>
 
-#include "system/data_files.h"
 #include "app/game.h"
+#include "system/data_files.h"
+#include "system/kept_session.h"
 #include "system/safe_write.h"
+#include "system/scores.h"
+#include "system/xdg_dirs.h"
 #include "ui/fixed_keys.h"
 #include "ui/text/text_options.h"
 
@@ -208,8 +211,10 @@ TextPlatform::TextPlatform(int out, std::string* transcript, SteppedClock* clock
     : out_(out), transcript_(transcript), clock_(clock) {}
 
 void TextPlatform::openWindow(const std::string&, const std::string& visitLabel) {
-  // The title is the story's first line anyway.
+  // The title is the story's first line anyway. A new game's window has no
+  // action buttons yet.
   visitLabel_ = visitLabel;
+  actions_.clear();
   for (const FixedKey& fixed : kFixedKeys) visible_[fixed.id] = true;
   visible_[widget::RestartGameBtn] = false;
 }
@@ -335,22 +340,73 @@ void TextPlatform::write(const std::string& text) {
   }
 }
 
+// What the last move told, for a game that goes on: a terminal cannot show
+// the old story again, and all of it would flood a screen reader. It is the
+// story since the prompt before the last one, its last paragraphs at most
+// kRecap bytes (a restart's introduction is long).
+std::string lastMoveOf(const std::string& story) {
+  constexpr std::size_t kRecap = 1500;
+  static const std::string kPrompt = "WHAT DO YOU WANT TO DO? ";
+  const std::size_t last = story.rfind(kPrompt);
+  std::size_t from = 0;
+  if (last != std::string::npos && last > 0) {
+    const std::size_t before = story.rfind(kPrompt, last - 1);
+    if (before != std::string::npos) from = before + kPrompt.size();
+  }
+  if (story.size() - from > kRecap) {
+    const std::size_t paragraph = story.find("\n\n", story.size() - kRecap);
+    from = paragraph == std::string::npos ? story.size() - kRecap : paragraph + 2;
+  }
+  return story.substr(from);
+}
+
 int playInTerminal(const TextOptions& options) {
+  if (options.scores) {
+    const ScoreRecord::Read record = ScoreRecord(dataFolder()).read();
+    if (!record.problem.empty()) {
+      std::cerr << "mordavel-text: the score record cannot be read: " << record.problem << "\n";
+      return 1;
+    }
+    std::cout << recordTable(record.lines) << std::flush;
+    return std::cout ? 0 : 1;
+  }
+
   SignalGuard signals;
+  std::string transcript;
+  // Every clock of a game is made before it starts: a seeded game's goes
+  // on with it when it is kept.
   std::optional<SteppedClock> stepped;
   Chance wallClock;
-  if (options.seed) stepped.emplace(*options.seed);
-  Chance& chance = stepped ? static_cast<Chance&>(*stepped) : wallClock;
-  std::string transcript;
   TextPlatform platform(STDOUT_FILENO, options.transcript.empty() ? nullptr : &transcript,
-                        stepped ? &*stepped : nullptr);
+                        nullptr);
+  KeptSession session(platform, stateFolder(), dataFolder());
+  session.open(options.newGame || options.seed.has_value());
+  if (options.seed || session.keptSteppedClock())
+    stepped.emplace(options.seed.value_or(wallClock.milliseconds()));
+  Chance& chance = stepped ? static_cast<Chance&>(*stepped) : wallClock;
+  platform.moveWithTheClock(stepped ? &*stepped : nullptr);
 
-  Game game(platform, chance);
-  game.app.Init();
-  // The window's timer ticks before the player can press anything, and
-  // once at least between two presses.
-  platform.tick();
+  std::optional<Game> game;
+  game.emplace(session.platform(), chance);
+  const bool resumed = session.begin(*game);
+  const auto tellNotices = [&] {
+    for (const std::string& notice : session.takeNotices()) platform.say(notice);
+    if (const auto place = session.takeGameOver()) platform.say(*place);
+  };
+  if (resumed) {
+    // The game was kept after the timer's tick that follows every move.
+    platform.appendStory(lastMoveOf(session.keptStory()));
+    tellNotices();
+    platform.say("Your game from " + keptTimeText(session.keptAt()) +
+                 " goes on; n starts a new game instead.");
+  } else {
+    // The window's timer ticks before the player can press anything, and
+    // once at least between two presses.
+    platform.tick();
+    tellNotices();
+  }
   platform.listChoices(false);
+  bool offerNewGame = resumed;
 
   int status = 0;
   LineReader input(STDIN_FILENO, signals.waitMask());
@@ -374,7 +430,20 @@ int playInTerminal(const TextOptions& options) {
       break;
     }
     platform.recordInput(line, cutShort);
+    // n, read as a choice would be, while the game that went on is untouched.
+    if (offerNewGame && !cutShort &&
+        readCommand(line, {{'n', widget::None, ""}}).kind == TextCommand::Kind::Press) {
+      offerNewGame = false;
+      game.reset();
+      game.emplace(session.platform(), chance);
+      session.beginNew(*game);
+      platform.tick();
+      tellNotices();
+      platform.listChoices(true);
+      continue;
+    }
     const TextCommand command = cutShort ? TextCommand{} : readCommand(line, platform.choices());
+    if (command.kind == TextCommand::Kind::Press) offerNewGame = false;
     switch (command.kind) {
       case TextCommand::Kind::List:
         platform.listChoices(true);
@@ -385,6 +454,7 @@ int playInTerminal(const TextOptions& options) {
       case TextCommand::Kind::Press:
         platform.press(command.id);
         platform.tick();
+        tellNotices();
         platform.listChoices(false);
         break;
       case TextCommand::Kind::Refuse:
@@ -393,6 +463,8 @@ int playInTerminal(const TextOptions& options) {
     }
   }
   caughtSignal = 0;
+  // Whatever ended the game, it is kept before the program ends.
+  session.finish();
 
   if (platform.outputError() != 0) {
     std::cerr << "mordavel-text: cannot write to standard output: "

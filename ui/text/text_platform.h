@@ -63,6 +63,9 @@ class TextPlatform : public Platform {
   void press(WidgetId id) { deliver(Event{Event::Kind::Press, id}); }
   void close() { deliver(Event{Event::Kind::Close}); }
 
+  // The clock that moves with the timer from now on, if any.
+  void moveWithTheClock(SteppedClock* clock) { clock_ = clock; }
+
   bool ended() const { return ended_; }
   // The errno of the first failed write to out, 0 while all went well.
   int outputError() const { return outputError_; }
@@ -73,6 +76,8 @@ class TextPlatform : public Platform {
   void listChoices(bool evenIfUnchanged);
   // Says in one line what a line may hold.
   void refuseLine();
+  // A line of the front end's own, outside the story.
+  void say(const std::string& line) { writeLine(line); }
   // Keeps a line read from the input in the transcript, as the terminal
   // showed it.
   void recordInput(const std::string& line, bool cutShort);
