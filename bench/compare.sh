@@ -41,6 +41,10 @@ xvfb_pid=$!
 for _ in $(seq 100); do [[ -s "$results/display" ]] && break; sleep 0.1; done
 [[ -s "$results/display" ]] || { echo "compare.sh: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$results/display")"
+# A home of their own: the games measured keep nothing of the player's.
+export HOME="$results/home" XDG_STATE_HOME="$results/home/state" XDG_CONFIG_HOME="$results/home/config" \
+  XDG_DATA_HOME="$results/home/data" XDG_CACHE_HOME="$results/home/cache"
+mkdir -p "$HOME"
 
 game=("$build/mordavel")
 bare=("$build/bench_bare_window")

@@ -28,6 +28,23 @@ std::vector<RunningGame*>& live() {
 
 void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
 
+// The test program's own home, which the games (and their file chooser)
+// inherit unless a test sets another: no test touches a player's.
+const struct OwnHome {
+  TempDir dir{"mordavel-fltk-home"};
+  OwnHome() { setenv("HOME", dir.path().c_str(), 1); }
+} ownHome;
+
+// The folders a game keeps things in, each game its own (the cache, under
+// the shared home, only saves work).
+constexpr const char* kKeptFolders[] = {"XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
+
+bool namesAKeptFolder(const char* entry) {
+  for (const char* name : kKeptFolders)
+    if (strncmp(entry, name, strlen(name)) == 0 && entry[strlen(name)] == '=') return true;
+  return false;
+}
+
 }  // namespace
 
 std::string run(const std::string& command) {
@@ -76,7 +93,8 @@ std::string copyAllAt(const std::string& window, int x, int y) {
   return {};
 }
 
-RunningGame::RunningGame(Opener opener, const fs::path& workdir, const fs::path& binary) {
+RunningGame::RunningGame(Opener opener, const fs::path& workdir, const fs::path& binary,
+                         const fs::path& kept) {
   const fs::path bin = scratch_.path() / "bin";
   fs::create_directories(bin);
   openerLog_ = scratch_.path() / "opened.txt";
@@ -95,9 +113,13 @@ RunningGame::RunningGame(Opener opener, const fs::path& workdir, const fs::path&
 
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
-    if (strncmp(*e, "PATH=", 5) != 0 && strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
+    if (strncmp(*e, "PATH=", 5) != 0 && strncmp(*e, "DISPLAY=", 8) != 0 &&
+        !namesAKeptFolder(*e))
+      env.push_back(*e);
   env.push_back("PATH=" + path);
   env.push_back("DISPLAY=" + XServer::display);
+  const std::string keptIn = (kept.empty() ? scratch_.path() / "kept" : kept).string();
+  for (const char* folder : kKeptFolders) env.push_back(std::string(folder) + "=" + keptIn + "/" + folder);
   std::vector<char*> envp;
   for (std::string& s : env) envp.push_back(s.data());
   envp.push_back(nullptr);

@@ -104,14 +104,16 @@ bool askToClose(const std::string& display, const std::string& window);
 std::string copyAllAt(const std::string& window, int x, int y);
 
 // The built game, started by default in the source folder so that it finds
-// its picture and its instructions document.
+// its picture and its instructions document. It keeps its game, settings
+// and scores in XDG folders under kept, by default a fresh folder of its
+// own; its HOME is the test program's, a fresh one too.
 class RunningGame {
  public:
   enum class Opener { Fake, None };
 
   explicit RunningGame(Opener opener = Opener::Fake,
                        const fs::path& workdir = MORDAVEL_SOURCE_DIR,
-                       const fs::path& binary = MORDAVEL_BINARY);
+                       const fs::path& binary = MORDAVEL_BINARY, const fs::path& kept = {});
   ~RunningGame();
   RunningGame(const RunningGame&) = delete;
   RunningGame& operator=(const RunningGame&) = delete;
