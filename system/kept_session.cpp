@@ -164,38 +164,32 @@ void KeptSession::startTracking(Game& game, StoryMark from) {
   roomsSeen_ = 0;
 }
 
-bool KeptSession::begin(Game& game) {
-  if (kept_.found == KeptStore::Loaded::Found::Game) {
-    KeptStore::Loaded kept = std::exchange(kept_, {});
-    const LoadResult restored = restoreGame(game, kept.snapshot);
-    if (restored) {
-      startTracking(game, restored.info.story);
-      story_ = std::move(kept.story);
-      keptAt_ = restored.info.keptAt > 0 ? static_cast<std::time_t>(restored.info.keptAt)
-                                         : kept.keptAt;
-      wholeNext_ = false;
-      ended_ = game.app.gameEnded;
-      roomsSeen_ = readNote(restored.info.note).roomsSeen;
-      seeRoom();
-      return true;
-    }
+bool KeptSession::resume(Game& game) {
+  if (kept_.found != KeptStore::Loaded::Found::Game) return false;
+  KeptStore::Loaded kept = std::exchange(kept_, {});
+  const LoadResult restored = restoreGame(game, kept.snapshot);
+  if (!restored) {
     std::string error;
     tell(brokenNotice(restored.reason, store_->moveAside(error)));
+    return false;
   }
-  startTracking(game, {});
-  wholeNext_ = true;
-  game.app.Init();
+  startTracking(game, restored.info.story);
+  story_ = std::move(kept.story);
+  keptAt_ = restored.info.keptAt > 0 ? static_cast<std::time_t>(restored.info.keptAt) : kept.keptAt;
+  wholeNext_ = false;
+  roomsSeen_ = readNote(restored.info.note).roomsSeen;
   seeRoom();
-  return false;
+  return true;
 }
 
-void KeptSession::beginNew(Game& game) {
-  {
+void KeptSession::startNew(Game& game, bool instead) {
+  if (instead) {
     // The game under way keeps what it had; the new one is kept apart.
     std::lock_guard<std::mutex> lock(mutex_);
     open_.reset();
+    setAsideFirst_ = true;
   }
-  setAsideFirst_ = true;
+  kept_ = {};
   startTracking(game, {});
   wholeNext_ = true;
   game.app.Init();

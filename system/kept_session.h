@@ -49,14 +49,16 @@ class KeptSession {
   // the new game is first kept.
   void open(bool newGame);
   // Once the game is built (and not started): the kept game goes on in it
-  // (true), or a new game starts (false). The story of a game that goes on
-  // is keptStory(): the front end shows it on its own screen, as it can.
-  bool begin(Game& game);
-  // A new game instead of the one under way, in a game just built: the one
-  // under way becomes the backup once the new one is first kept.
-  void beginNew(Game& game);
+  // (true). Its story is then keptStory(), for the front end to show on its
+  // own screen as it can. False when there is none, or it could not be
+  // restored (the player is told): then start a new one.
+  bool resume(Game& game);
+  // Starts a new game in a game just built (and not started). With instead,
+  // it replaces the game under way, which becomes the backup once the new
+  // one is first kept.
+  void startNew(Game& game, bool instead = false);
 
-  // Valid from begin() until the next event.
+  // Valid from resume() until the next event.
   const std::string& keptStory() const { return story_; }
   // Whether the game read by open ran its dice on a clock that moves with
   // the game (--seed's): it goes on only on such a clock.

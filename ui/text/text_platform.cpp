@@ -388,7 +388,7 @@ int playInTerminal(const TextOptions& options) {
 
   std::optional<Game> game;
   game.emplace(session.platform(), chance);
-  const bool resumed = session.begin(*game);
+  const bool resumed = session.resume(*game);
   const auto tellNotices = [&] {
     for (const std::string& notice : session.takeNotices()) platform.say(notice);
     if (const auto place = session.takeGameOver()) platform.say(*place);
@@ -400,6 +400,9 @@ int playInTerminal(const TextOptions& options) {
     platform.say("Your game from " + keptTimeText(session.keptAt()) +
                  " goes on; n starts a new game instead.");
   } else {
+    // What the player must know comes before the story.
+    tellNotices();
+    session.startNew(*game);
     // The window's timer ticks before the player can press anything, and
     // once at least between two presses.
     platform.tick();
@@ -436,7 +439,7 @@ int playInTerminal(const TextOptions& options) {
       offerNewGame = false;
       game.reset();
       game.emplace(session.platform(), chance);
-      session.beginNew(*game);
+      session.startNew(*game, true);
       platform.tick();
       tellNotices();
       platform.listChoices(true);
