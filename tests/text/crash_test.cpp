@@ -1,0 +1,154 @@
+// The real terminal game killed outright (SIGKILL) at random moments, many
+// times in a row, often while it writes: every next start goes on with a
+// whole game, the last one kept or the one before, and is never told that
+// its file is broken. What is kept is checked against the game the core
+// plays for the same seed and moves.
+//
+// MORDAVEL_CRASH_RUNS sets how many kills (30 by default; the long run,
+// tools/crash-kept-game.sh, makes several hundred).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "app/game.h"
+#include "keep/kept_game.h"
+#include "support/recording_platform.h"
+#include "text/child.h"
+
+namespace mordavel::text_testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t kSeed = 77;
+
+std::string readBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The clock of --seed: it starts at the seed, 10 ms a tick.
+class TickedClock : public Chance {
+ public:
+  explicit TickedClock(std::uint32_t start) : now(start) {}
+  std::uint32_t milliseconds() override { return now; }
+  std::uint32_t now;
+};
+
+// The game the terminal plays for kSeed, moved by random choices the
+// terminal lists (restarting whenever it is over); after every move, the
+// story so far.
+struct Reference {
+  std::vector<std::string> keys;      // the line typed for each move
+  std::vector<std::size_t> storyAt;   // story length after the start and each move
+  std::string story;
+
+  explicit Reference(std::size_t moves) {
+    testing::RecordingPlatform platform;
+    TickedClock clock(kSeed);
+    Game game(platform, clock);
+    game.app.Init();
+    const auto tick = [&] {
+      clock.now += 10;
+      platform.tick();
+    };
+    tick();
+    storyAt.push_back(platform.story.size());
+    std::mt19937 pick(kSeed);
+    for (std::size_t m = 0; m < moves; ++m) {
+      std::vector<std::pair<std::string, WidgetId>> choices;
+      for (const auto& shown : platform.buttons())
+        choices.push_back({std::to_string(choices.size() + 1), shown.id});
+      for (const auto& [key, id] : {std::pair<const char*, WidgetId>{"i", widget::InventoryBtn},
+                                    {"c", widget::ConsumeBtn},
+                                    {"s", widget::StatsBtn},
+                                    {"r", widget::RestartGameBtn}})
+        if (platform.isVisible(id)) choices.push_back({key, id});
+      const auto& [key, id] = choices[pick() % choices.size()];
+      keys.push_back(key);
+      platform.press(id);
+      tick();
+      storyAt.push_back(platform.story.size());
+    }
+    story = platform.story;
+  }
+};
+
+TEST(TextCrash, AGameKilledAtAnyMomentGoesOnWholeAndIsNeverToldItIsBroken) {
+  const char* wanted = std::getenv("MORDAVEL_CRASH_RUNS");
+  const int runs = wanted ? std::max(1, std::atoi(wanted)) : 30;
+  const Reference reference(4000);
+  ScratchDir home;
+  ChildSetup setup;
+  setup.home = home.path();
+  const fs::path game = fs::path(home.path()) / ".local/state/mordavel/game";
+
+  std::mt19937 chance(12345);
+  std::size_t kept = 0;  // moves of the reference in the kept game
+  bool anyKept = false;
+  int wentOn = 0, whileWriting = 0, nothingKept = 0;
+  for (int run = 0; run < runs; ++run) {
+    SCOPED_TRACE("kill " + std::to_string(run + 1) + " of " + std::to_string(runs));
+    if (kept + 60 > reference.keys.size()) {
+      fs::remove_all(game);  // the moves run out: the chain starts again
+      anyKept = false;
+    }
+    if (!anyKept) kept = 0;
+    std::string input;
+    for (std::size_t m = kept; m < kept + 50; ++m) input += reference.keys[m] + "\n";
+
+    TextChild child(anyKept ? std::vector<std::string>{}
+                            : std::vector<std::string>{"--seed", std::to_string(kSeed)},
+                    setup);
+    child.send(input);
+    std::this_thread::sleep_for(std::chrono::microseconds(chance() % 40000));
+    kill(child.pid(), SIGKILL);
+    const Finished killed = child.finish();
+
+    ASSERT_EQ(killed.out.find("could not be read"), std::string::npos) << killed.out;
+    if (anyKept && killed.out.find("Choices:") != std::string::npos) {
+      ASSERT_NE(killed.out.find(" goes on; n starts a new game instead.\n"), std::string::npos)
+          << killed.out.substr(0, 2000);
+      ++wentOn;
+    }
+
+    // What the kill left: no kept game, or a whole one the core went through.
+    const LoadResult info = readKeptInfo(readBytes(game / "state"));
+    const std::string story = readBytes(game / "story");
+    if (!info) {
+      ASSERT_FALSE(fs::exists(game / "state")) << "a snapshot that is not whole: " << info.reason;
+      ++nothingKept;
+      anyKept = false;
+      continue;
+    }
+    const std::size_t length = info.info.story.length;
+    ASSERT_LE(length, story.size());
+    ASSERT_EQ(crc32(std::string_view(story).substr(0, length)), info.info.story.crc);
+    const auto at = std::find(reference.storyAt.begin(), reference.storyAt.end(), length);
+    ASSERT_NE(at, reference.storyAt.end()) << "kept in the middle of a move, at byte " << length;
+    ASSERT_EQ(story.substr(0, length), reference.story.substr(0, length));
+    if (story.size() > length) ++whileWriting;
+    kept = static_cast<std::size_t>(at - reference.storyAt.begin());
+    anyKept = true;
+  }
+  // Then a start that is not killed goes on with the last game kept.
+  if (anyKept) {
+    const Finished last = runText({}, "", setup);
+    EXPECT_EQ(last.status, 0) << last.err;
+    EXPECT_NE(last.out.find(" goes on; "), std::string::npos) << last.out;
+  }
+  std::cout << "[ kills   ] " << runs << " kills: " << wentOn << " went on from a kept game, "
+            << whileWriting << " left a story longer than its snapshot (killed while writing), "
+            << nothingKept << " before anything was kept\n";
+}
+
+}  // namespace
+}  // namespace mordavel::text_testing
