@@ -1,0 +1,47 @@
+// The window's settings, as the player last left them, in the config
+// folder: the story's text size (a step of the window's zoom) and the
+// window's size and place. A small text file a player may read; a file that
+// is not one we wrote is moved aside, never trusted or deleted.
+//
+//   # Mordavel's window as it was last left; delete this file to start afresh.
+//   mordavel settings 1
+//   zoom 2
+//   window 900x700+120+80
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace mordavel {
+
+struct WindowSettings {
+  int zoomStep = 0;     // 0: the story's size at start
+  bool placed = false;  // whether the size and place below were kept
+  int x = 0, y = 0, w = 0, h = 0;
+  friend bool operator==(const WindowSettings& a, const WindowSettings& b) {
+    return a.zoomStep == b.zoomStep && a.placed == b.placed &&
+           (!a.placed || (a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h));
+  }
+  friend bool operator!=(const WindowSettings& a, const WindowSettings& b) { return !(a == b); }
+};
+
+std::string encodeSettings(const WindowSettings& settings);
+// False, with the reason in why, for anything but a whole, valid file.
+bool decodeSettings(const std::string& text, WindowSettings& settings, std::string& why);
+
+class SettingsFile {
+ public:
+  static constexpr std::size_t kMaxBytes = 4096;
+  explicit SettingsFile(std::string folder);
+
+  // The settings kept, or none. A file that cannot be used is moved aside
+  // and complaint says so (for stderr).
+  std::optional<WindowSettings> read(std::string& complaint) const;
+  bool write(const WindowSettings& settings, std::string& error) const;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string folder_, path_;
+};
+
+}  // namespace mordavel

@@ -1,0 +1,102 @@
+// The window's settings file: what it keeps, and what it makes of a file it
+// cannot use.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/temp_dir.h"
+#include "system/settings.h"
+
+namespace mordavel {
+namespace {
+
+namespace fs = std::filesystem;
+
+WindowSettings placedAt(int zoom, int x, int y, int w, int h) {
+  WindowSettings s;
+  s.zoomStep = zoom;
+  s.placed = true;
+  s.x = x;
+  s.y = y;
+  s.w = w;
+  s.h = h;
+  return s;
+}
+
+TEST(Settings, AreWrittenAsAShortFileAPlayerCanReadAndReadBackAsWritten) {
+  testing::TempDir home("mordavel-settings");
+  const SettingsFile file((home.path() / "config" / "mordavel").string());
+  std::string complaint, error;
+  EXPECT_FALSE(file.read(complaint).has_value());
+  EXPECT_EQ(complaint, "");
+
+  const WindowSettings s = placedAt(2, 120, -5, 900, 700);
+  ASSERT_TRUE(file.write(s, error)) << error;
+  std::ifstream in(file.path());
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(text,
+            "# Mordavel's window as it was last left; delete this file to start afresh.\n"
+            "mordavel settings 1\nzoom 2\nwindow 900x700+120+-5\n");
+  EXPECT_EQ(fs::status(file.path()).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(file.read(complaint), s);
+  EXPECT_EQ(complaint, "");
+
+  WindowSettings zoomOnly;
+  zoomOnly.zoomStep = 1;
+  ASSERT_TRUE(file.write(zoomOnly, error)) << error;
+  EXPECT_EQ(file.read(complaint), zoomOnly);
+}
+
+TEST(Settings, AFileThatCannotBeUsedIsNotUsedAndIsMovedAsideWithTheReason) {
+  const std::pair<std::string, std::string> bad[] = {
+      {"", "it is not a settings file"},
+      {"zoom 2\n", "it is not a settings file"},
+      {"mordavel settings 2\nzoom 2\n", "it was written by a newer version"},
+      {"mordavel settings 1\nzoom 2", "its last line is cut short"},
+      {"mordavel settings 1\nzoom 99\n", "it has a line that cannot be used: zoom 99"},
+      {"mordavel settings 1\nzoom -1\n", "it has a line that cannot be used: zoom -1"},
+      {"mordavel settings 1\nzoom 1\nzoom 2\n", "it has a line that cannot be used: zoom 2"},
+      {"mordavel settings 1\nwindow 900x700\n",
+       "it has a line that cannot be used: window 900x700"},
+      {"mordavel settings 1\nwindow 0x700+0+0\n",
+       "it has a line that cannot be used: window 0x700+0+0"},
+      {"mordavel settings 1\nwindow 99999x700+0+0\n",
+       "it has a line that cannot be used: window 99999x700+0+0"},
+      {"mordavel settings 1\ncolour red\n", "it has a line that cannot be used: colour red"},
+      {std::string("mordavel settings 1\nzoom 1\0\n", 28),
+       "it has a line that cannot be used: zoom 1?"},
+  };
+  for (const auto& [text, why] : bad) {
+    testing::TempDir home("mordavel-settings");
+    const SettingsFile file(home.path().string());
+    std::ofstream(file.path(), std::ios::binary) << text;
+    std::string complaint;
+    EXPECT_FALSE(file.read(complaint).has_value()) << text;
+    EXPECT_EQ(complaint.rfind("the settings in " + file.path() + " were not used (" + why + ")", 0),
+              0u)
+        << complaint;
+    EXPECT_NE(complaint.find("; the file is now " + file.path() + ".broken-"), std::string::npos)
+        << complaint;
+    EXPECT_FALSE(fs::exists(file.path()));
+  }
+}
+
+TEST(Settings, AFolderOrAHugeFileInTheirPlaceIsNeitherReadNorFatal) {
+  testing::TempDir home("mordavel-settings");
+  const SettingsFile file(home.path().string());
+  std::string complaint;
+  fs::create_directory(file.path());
+  EXPECT_FALSE(file.read(complaint).has_value());
+  EXPECT_NE(complaint.find("(it is a folder)"), std::string::npos) << complaint;
+
+  std::ofstream(file.path()) << "mordavel settings 1\n";
+  fs::resize_file(file.path(), std::uintmax_t{1} << 33);
+  complaint.clear();
+  EXPECT_FALSE(file.read(complaint).has_value());
+  EXPECT_NE(complaint.find("(it is too large)"), std::string::npos) << complaint;
+}
+
+}  // namespace
+}  // namespace mordavel
