@@ -3,7 +3,8 @@ Chromium (see bench/web-budget.sh):
 
   size       everything but the picture and the PDF, raw and gzipped
   start      navigation to the first buttons that can be pressed, against a
-             plain static page with the same picture, text and buttons
+             plain static page with the same picture, text and buttons (a
+             first visit, and one that goes on with the kept game)
   press      a press with 4 MB of story against one with 10 KB, from the
              click to the next paint
   idle       CPU of the game in a background tab, against the plain page
@@ -129,14 +130,21 @@ def main():
             with open(os.path.join(site, "plain.html"), "w", encoding="utf-8") as f:
                 f.write(PLAIN.format(story=opening, style=page_style()))
 
-            game, plain = [], []
+            # A first visit (nothing kept), a visit that goes on with the kept
+            # game, and the plain page, in turn.
+            origin = {"origin": server.url.rstrip("/"), "storageTypes": "all"}
+            game, resumed, plain = [], [], []
             for _ in range(ROUNDS):
-                for url, into in ((server.url + "?seed=1", game), (server.url + "plain.html", plain)):
+                for url, into in ((server.url + "?seed=1", game), (server.url + "?seed=1", resumed),
+                                  (server.url + "plain.html", plain)):
                     driver.get("about:blank")
+                    if into is game:
+                        driver.execute_cdp_cmd("Storage.clearDataForOrigin", origin)
                     driver.get(url)
                     into.append(wait_for(lambda: driver.execute_script(BUTTONS_AT), url))
-            g, p = statistics.median(game), statistics.median(plain)
-            print(f"start  game {g:.1f} ms, plain page {p:.1f} ms: {ratio(g, p):.2f}x (budget 2x)")
+            g, r, p = statistics.median(game), statistics.median(resumed), statistics.median(plain)
+            print(f"start  game {g:.1f} ms, plain page {p:.1f} ms: {ratio(g, p):.2f}x (budget 2x); "
+                  f"going on with a kept game {r:.1f} ms: {ratio(r, p):.2f}x")
 
             short, long = [], []
             told = ("\n\nYou decide to examine the Sword.\n\nIt is a short sword. Damage rating "
@@ -144,6 +152,7 @@ def main():
             for _ in range(ROUNDS):
                 for bytes_, into in ((10 * 1024, short), (int(STORY_MB * 1024 * 1024), long)):
                     driver.get("about:blank")
+                    driver.execute_cdp_cmd("Storage.clearDataForOrigin", origin)
                     driver.get(server.url + "?seed=1")
                     wait_for(lambda: driver.execute_script(BUTTONS_AT), "the game's buttons")
                     driver.execute_script(GROW, bytes_, told)
@@ -156,6 +165,7 @@ def main():
 
             idle = {}
             for url in (server.url + "?seed=1", server.url + "plain.html"):
+                driver.execute_cdp_cmd("Storage.clearDataForOrigin", origin)
                 driver.get(url)
                 wait_for(lambda: driver.execute_script(BUTTONS_AT), url)
                 driver.execute_cdp_cmd("Performance.enable", {})

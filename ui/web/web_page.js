@@ -317,8 +317,11 @@ var Module = (() => {
           for (let n = 0; n < pieces.length; n++) storage().removeItem(pieceKey(kGame, n));
           writeStory(whole.slice(0, storyLength), 0);
         }
-        const when = keptAt > 0 ? ' from ' + new Date(keptAt * 1000).toLocaleString(undefined,
-            {dateStyle: 'medium', timeStyle: 'short'}) : '';
+        // As the desktop writes it; cheaper than the browser's date formats.
+        const at = new Date(keptAt * 1000);
+        const two = (n) => String(n).padStart(2, '0');
+        const when = keptAt > 0 ? ` from ${at.getFullYear()}-${two(at.getMonth() + 1)}-` +
+            `${two(at.getDate())} ${two(at.getHours())}:${two(at.getMinutes())}` : '';
         say(`Your game${when} goes on.`, 'New game', newGame);
       },
 
