@@ -230,12 +230,14 @@ class PageTest(unittest.TestCase):
 # The terminal game, for the seeded games.
 
 CHOICES = re.compile(r"(?m)^Choices:\n(?:[1-8icsrhv]: [^\n]*\n)+")
+# The terminal's own line after a game over: the game's place in its record.
+PLACE = re.compile(r"(?m)^Your best: [^\n]*; this game: [^\n]*\.\n")
 
 
 def terminal_story(seed, keys):
     """What mordavel-text --seed seed tells for the typed keys, without its
-    own lines: the choices it lists, and the line break it puts before a list
-    that follows the prompt."""
+    own lines: the choices it lists, the line break it puts before a list
+    that follows the prompt, and a game over's place in its score record."""
     if not TEXT_GAME or not os.access(TEXT_GAME, os.X_OK):
         raise RuntimeError(f"no terminal game at {TEXT_GAME!r}: set MORDAVEL_TEXT")
     home, env = fresh_home()
@@ -246,11 +248,12 @@ def terminal_story(seed, keys):
         shutil.rmtree(home, ignore_errors=True)
     if run.returncode != 0:
         raise AssertionError(f"mordavel-text exited {run.returncode}: {run.stderr}")
+    out = PLACE.sub("", run.stdout)
     story, at = "", 0
-    for listing in CHOICES.finditer(run.stdout):
-        told = run.stdout[at:listing.start()]
+    for listing in CHOICES.finditer(out):
+        told = out[at:listing.start()]
         if told.endswith(PROMPT + "\n"):
             told = told[:-1]
         story += told
         at = listing.end()
-    return story + run.stdout[at:]
+    return story + out[at:]
