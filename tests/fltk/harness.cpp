@@ -93,17 +93,51 @@ std::string copyAllAt(const std::string& window, int x, int y) {
   return {};
 }
 
+WindowManager::WindowManager() {
+  const std::string home = home_.path().string();
+  pid_ = fork();
+  if (pid_ == 0) {
+    setenv("HOME", home.c_str(), 1);
+    for (const char* xdg : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+      unsetenv(xdg);
+    setenv("DISPLAY", XServer::display.c_str(), 1);
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, STDOUT_FILENO);
+    dup2(quiet, STDERR_FILENO);
+    execlp("openbox", "openbox", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid_ < 0) {
+    ADD_FAILURE() << "cannot start openbox: " << strerror(errno);
+    return;
+  }
+  started_ = waitFor([] {
+    return run("wmctrl -m 2>/dev/null").find("Name: Openbox") != std::string::npos;
+  });
+  if (!started_) ADD_FAILURE() << "openbox did not answer within " << kPatience.count() << " s";
+}
+
+WindowManager::~WindowManager() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+}
+
 RunningGame::RunningGame(Opener opener, const fs::path& workdir, const fs::path& binary,
                          const fs::path& kept) {
   const fs::path bin = scratch_.path() / "bin";
   fs::create_directories(bin);
   openerLog_ = scratch_.path() / "opened.txt";
   std::string path;
-  if (opener == Opener::Fake) {
+  if (opener != Opener::None) {
     std::ofstream script(bin / "xdg-open");
     script << "#!/bin/sh\n"
            << "{ printf 'call:'; printf ' [%s]' \"$@\"; printf '\\n'; } >> '"
-           << openerLog_.string() << "'\n";
+           << openerLog_.string() << "'\n"
+           << (opener == Opener::Failing
+                   ? "i=0\nwhile [ ! -e '" + (scratch_.path() / "release").string() +
+                         "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\nexit 3\n"
+                   : "");
     script.close();
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
     path = bin.string() + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
@@ -236,10 +270,15 @@ std::string RunningGame::readAfter(const std::function<void()>& act,
   return added;
 }
 
-int RunningGame::close() {
+int RunningGame::close(const std::function<void()>& how) {
   endedUnasked();
   closing_ = true;
-  if (!ended() && !askToClose(XServer::display, window)) return -1;
+  if (!ended()) {
+    if (how)
+      how();
+    else if (!askToClose(XServer::display, window))
+      return -1;
+  }
   if (!waitFor([this] { return ended(); })) {
     ADD_FAILURE() << "the game did not end within " << kPatience.count()
                   << " s of the close: " << why();
@@ -247,6 +286,8 @@ int RunningGame::close() {
   }
   return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
 }
+
+void RunningGame::releaseOpener() const { std::ofstream(scratch_.path() / "release").close(); }
 
 std::string RunningGame::children() const {
   return run("ps --no-headers -o pid=,stat= --ppid " + std::to_string(pid_));

@@ -70,11 +70,12 @@ using TempDir = mordavel::testing::TempDir;
 // An Xvfb that picks a free display number itself and tells it through
 // -displayfd. While it runs, games and tools go to it; the display in use
 // before is back once it is gone. One runs for the whole test process; a
-// test may start one more, of another colour depth, for itself.
+// test may start one more, of another colour depth or screen size, for
+// itself.
 class XServer {
  public:
   // Starts the server; when it cannot, the test fails and started() is false.
-  explicit XServer(int depth = 24);
+  explicit XServer(int depth = 24, const std::string& size = "1024x768");
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
@@ -84,12 +85,32 @@ class XServer {
   static inline std::string display;
 
  private:
-  void start(int depth);
+  void start(int depth, const std::string& size);
 
   std::string before_;  // the display in use before this one
   pid_t pid_ = -1;
   void* connection_ = nullptr;  // our own Display, held while the server runs
   std::string log_;             // what Xvfb says, shown when it fails
+  bool started_ = false;
+};
+
+// Openbox on the display in use, with a home of its own, for what only a
+// window manager does: placing windows, full screen, keeping a dialog over
+// its window, closing. It goes with the object.
+class WindowManager {
+ public:
+  // Starts it and waits until it answers; when it does not, the test fails
+  // and started() is false.
+  WindowManager();
+  ~WindowManager();
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+
+  bool started() const { return started_; }
+
+ private:
+  TempDir home_;
+  pid_t pid_ = -1;
   bool started_ = false;
 };
 
@@ -109,7 +130,11 @@ std::string copyAllAt(const std::string& window, int x, int y);
 // own; its HOME is the test program's, a fresh one too.
 class RunningGame {
  public:
-  enum class Opener { Fake, None };
+  // Fake: an opener that notes what it was asked to open and succeeds;
+  // Failing: one that notes it, waits for releaseOpener() (20 s at most)
+  // and exits with status 3, as xdg-open does when no program is set up
+  // for the file; None: no opener at all.
+  enum class Opener { Fake, Failing, None };
 
   explicit RunningGame(Opener opener = Opener::Fake,
                        const fs::path& workdir = MORDAVEL_SOURCE_DIR,
@@ -159,9 +184,13 @@ class RunningGame {
                      [&](const std::string& added) { return added == expected; });
   }
 
-  // Asks the window to close the way a window manager does; returns the
-  // game's exit status, or -1 when it did not end normally.
-  int close();
+  // Asks the window to close the way a window manager does, or as `how`
+  // does when given; returns the game's exit status, or -1 when it did not
+  // end normally.
+  int close(const std::function<void()>& how = {});
+
+  // Lets a Failing opener go on to fail.
+  void releaseOpener() const;
 
   // What the fake opener was asked to open, one "call: [argument]" a line.
   std::string opened() const { return readFile(openerLog_); }

@@ -43,13 +43,13 @@ std::string readDisplayNumber(int fd) {
 
 }  // namespace
 
-XServer::XServer(int depth) {
+XServer::XServer(int depth, const std::string& size) {
   before_ = display;
-  start(depth);
+  start(depth, size);
 }
 
-void XServer::start(int depth) {
-  const std::string screen = "1024x768x" + std::to_string(depth);
+void XServer::start(int depth, const std::string& size) {
+  const std::string screen = size + "x" + std::to_string(depth);
   char log[] = "/tmp/mordavel-xvfb-XXXXXX";
   const int logFd = mkstemp(log);
   ASSERT_GE(logFd, 0) << strerror(errno);

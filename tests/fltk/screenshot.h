@@ -25,8 +25,9 @@ class Screenshot {
   bool ok() const;
   // 0xRRGGBB.
   unsigned pixel(int x, int y) const;
-  // The window's plain background, beside the bottom button row.
-  unsigned background() const { return pixel(796, 590); }
+  // The window's plain background, beside the bottom button row, which
+  // keeps to the window's bottom right corner however large it grows.
+  unsigned background() const { return pixel(width_ - 4, height_ - 10); }
   bool plain(const Rect& r) const;
   // A button is drawn with a raised frame on its very edges, and the rows
   // of buttons are apart, so the lines just above and below it are plain.

@@ -253,3 +253,45 @@ TEST(TextInput, TheOpenersPrintWhereTheDocumentAndTheSiteAreAndAskTheDesktop) {
 
 }  // namespace
 }  // namespace mordavel::text_testing
+
+namespace mordavel::text_testing {
+namespace {
+
+TEST(TextInput, AFailingOpenerIsToldInOneLineWithoutStoppingTheGameOrTouchingTheStory) {
+  const Baseline plain;
+  ScratchDir dir;
+  const std::string bin = dir.path() + "/bin";
+  std::filesystem::create_directory(bin);
+  // Waits for the test's word, then fails as xdg-open does when no program
+  // is set up for the file (exit status 3).
+  const std::string release = dir.path() + "/release";
+  writeFile(bin + "/xdg-open", "#!/bin/sh\ni=0\nwhile [ ! -e '" + release +
+                                   "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
+                                   "exit 3\n");
+  chmod((bin + "/xdg-open").c_str(), 0755);
+  const std::string document = dir.path() + "/Mordavel_Readme.pdf";
+  writeFile(document, "%PDF-1.4\n");
+  ChildSetup setup;
+  setup.cwd = dir.path();
+  setup.env = {{"DISPLAY", ":57"}, {"PATH", bin}};
+  const std::string asked = "Instructions: " + document + " (opening it on the desktop)\n";
+  const std::string failed = "The desktop could not open " + document +
+                             ": no program to open it is set up on this desktop (xdg-open exit "
+                             "status 3).\n";
+
+  TextChild game({"--seed", "5"}, setup);
+  game.send("h\n");
+  ASSERT_TRUE(game.waitForOutput(asked));
+  // The opener is still at work: the game goes on meanwhile.
+  game.send("1\n");
+  ASSERT_TRUE(game.waitForOutput(plain.east));
+  writeFile(release, "");
+  // Told as soon as it has failed, with nothing typed.
+  ASSERT_TRUE(game.waitForOutput(failed));
+  const Finished run = game.finish();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, plain.opening + asked + plain.east + failed);
+}
+
+}  // namespace
+}  // namespace mordavel::text_testing
