@@ -401,4 +401,61 @@ TEST(TranscriptFailure, AFolderThatCannotBeWrittenIsToldAndLeavesNoFile) {
   EXPECT_EQ(game.close(), 0);
 }
 
+// A window grown to 1200 by 900 has larger letters, so that its lines keep
+// the length they have at 800 by 600 (fltk_game_window_test.cpp counts
+// them); the player's zoom works on top, and the story's end stays in view
+// through every change.
+TEST(Measure, AGrownWindowWithAZoomStillShowsTheEndOfTheStory) {
+  const XServer large(24, "1600x1200");
+  ASSERT_TRUE(large.started());
+  RunningGame game;
+  ASSERT_FALSE(game.window.empty());
+  const Screenshot opening = settled(game, "measure_800x600");
+  ASSERT_TRUE(opening.ok());
+  const Ink at800 = lowestLine(opening, kStory);
+
+  run("xdotool windowsize " + game.window + " 1200 900");
+  ASSERT_TRUE(waitFor([&] {
+    return run("xdotool getwindowgeometry " + game.window).find("Geometry: 1200x900") !=
+           std::string::npos;
+  }));
+  const Rect story{kStory.x, kStory.y, kStory.w + 400, kStory.h + 300};
+  const Screenshot grown = settled(game, "measure_1200x900", story);
+  ASSERT_TRUE(grown.ok());
+  const Ink at1200 = lowestLine(grown, story);
+  // The prompt, twice as tall as at 800 by 600 (letters of 20 against 10).
+  EXPECT_GE(at1200.last - at1200.first, 2 * (at800.last - at800.first) - 1) << grown.path();
+
+  game.keys("ctrl+plus ctrl+plus");
+  const Screenshot zoomed = settled(game, "measure_1200x900_zoomed", story);
+  ASSERT_TRUE(zoomed.ok());
+  const Ink lowest = lowestLine(zoomed, story);
+  EXPECT_GT(lowest.last - lowest.first, at1200.last - at1200.first) << zoomed.path();
+  // The lowest line on screen is the prompt that ends the story: an action
+  // appended now ends with the same prompt, brought into view by the append.
+  EXPECT_EQ(game.keysAndRead("2", kExamineSword), kExamineSword);
+  const Screenshot appended = settled(game, "measure_1200x900_appended", story);
+  ASSERT_TRUE(appended.ok());
+  EXPECT_TRUE(sameLine(zoomed, lowest, appended, lowestLine(appended, story), story))
+      << zoomed.path() << " vs " << appended.path();
+
+  // Back to 800 by 600 with the zoom kept: the end still in view, the
+  // letters of the zoom's own size again.
+  run("xdotool windowsize " + game.window + " 800 600");
+  ASSERT_TRUE(waitFor([&] {
+    return run("xdotool getwindowgeometry " + game.window).find("Geometry: 800x600") !=
+           std::string::npos;
+  }));
+  const Screenshot back = settled(game, "measure_back_zoomed");
+  ASSERT_TRUE(back.ok());
+  const Ink backLowest = lowestLine(back, kStory);
+  EXPECT_LT(backLowest.last - backLowest.first, lowest.last - lowest.first) << back.path();
+  EXPECT_EQ(game.keysAndRead("1", kGoEast), kGoEast);
+  const Screenshot walked = settled(game, "measure_back_walked");
+  ASSERT_TRUE(walked.ok());
+  EXPECT_TRUE(sameLine(back, backLowest, walked, lowestLine(walked, kStory), kStory))
+      << back.path() << " vs " << walked.path();
+  EXPECT_EQ(game.close(), 0);
+}
+
 }  // namespace

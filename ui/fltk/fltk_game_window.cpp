@@ -24,7 +24,9 @@ namespace mordavel {
 
 namespace {
 
-// The story's text sizes, Ctrl+plus and Ctrl+minus step through them.
+// The story's text sizes at the window's opening width; Ctrl+plus and
+// Ctrl+minus step through them. A wider story area has them larger in
+// proportion, so that its lines keep the length they have at 800 by 600.
 constexpr int kZoomSizes[] = {kStoryFontSize, 12, 14, 16, 18, 20, 24, 28};
 constexpr int kZoomSteps = static_cast<int>(std::size(kZoomSizes));
 constexpr int kMostDigits = 8;  // one key for each row of action buttons
@@ -95,6 +97,7 @@ GameWindow::GameWindow(const std::string& title, const std::string& visitLabel, 
   story_->buffer(&buffer_);
   story_->textfont(kStoryFont);
   story_->textsize(kStoryFontSize);
+  storyOpenW_ = story_->w();
 
   picture_ = new PicturePanel(first.picture.x, first.picture.y, first.picture.w, first.picture.h);
   const WindowLayout at = layoutFor(openW_, openH_, picture_->w());
@@ -344,8 +347,17 @@ void GameWindow::settleFocus(bool pressed) {
   ring.front()->take_focus();
 }
 
+int GameWindow::textSizeFor(int storyWidth) const {
+  const int chosen = kZoomSizes[zoomStep_];
+  // Rounded to the nearest size; never smaller than at the opening width.
+  return std::max(chosen, (chosen * storyWidth + storyOpenW_ / 2) / storyOpenW_);
+}
+
 void GameWindow::resize(int x, int y, int w, int h) {
   const bool endShown = endInView(*story_);
+  // The new size goes to the story before it is laid out for the new
+  // width: one layout of the whole text, not two.
+  story_->textsize(textSizeFor(story_->w() + w - this->w()));
   Fl_Double_Window::resize(x, y, w, h);
   if (endShown) showEnd(*story_);
 }
@@ -361,7 +373,7 @@ void GameWindow::zoom(int step) {
   if (to == zoomStep_) return;
   zoomStep_ = to;
   const bool endShown = endInView(*story_);
-  story_->textsize(kZoomSizes[zoomStep_]);
+  story_->textsize(textSizeFor(story_->w()));
   // Laid out again at the same place: the lines wrap anew for the new size.
   story_->resize(story_->x(), story_->y(), story_->w(), story_->h());
   if (endShown) showEnd(*story_);

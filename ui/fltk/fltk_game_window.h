@@ -88,6 +88,9 @@ class GameWindow : public Fl_Double_Window {
   void press(Fl_Button* button);
   void moveFocus(const std::vector<Fl_Button*>& ring, int step);
 
+  // The story's text size: the zoom the player chose, grown with the story
+  // area's width so that its lines keep their length.
+  int textSizeFor(int storyWidth) const;
   void zoom(int step);
   void saveTranscript();
   void askNewGame();
@@ -104,6 +107,7 @@ class GameWindow : public Fl_Double_Window {
   std::map<WidgetId, Fl_Button*> actions_;
   bool buttonsChanged_ = false;  // since the focus was last settled
   int openW_ = 0, openH_ = 0;    // the client size it opened at
+  int storyOpenW_ = 0;           // the story area's width then
   int zoomStep_ = 0;             // 0: the size the story starts with
   bool saving_ = false;
   Notice notice_;
