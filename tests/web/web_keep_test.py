@@ -1,6 +1,7 @@
 """The game kept in the browser's storage: a reloaded page goes on, a new
-game on request, a game that cannot be read is told and moved aside, and a
-storage that refuses is told once while the game plays on."""
+game on request, a game that cannot be read is told and moved aside, a
+storage that refuses is told once while the game plays on; and the record
+of finished games."""
 import unittest
 
 from web_harness import PageTest, terminal_story
@@ -52,7 +53,9 @@ class KeptGame(PageTest):
         # uninterrupted game's story.
         self.press(labels[6:], keys)
         self.assertStoryEqual(terminal_story(seed, keys), self.story())
-        self.assertEqual(self.notice(), "")
+        # The rooms seen before the reload count too (14 on the way out).
+        self.assertRegex(self.notice(), r"^Your best: 75 on [-0-9]+; this game: 1st of 1\.$")
+        self.assertRegex(self.stored("mordavel/scores"), r"\n\d+ escaped 75 14 0 0\n")
         self.assertEqual(self.console_errors(), [])
 
     def test_new_game_puts_the_kept_game_aside_and_starts_afresh(self):
@@ -118,6 +121,36 @@ class KeptGame(PageTest):
                 self.assertStoryEqual(terminal_story(1, []), self.story())
                 self.assertIsNotNone(self.stored(STATE), "the new game is kept")
         self.assertEqual(self.console_errors(), [])
+
+    def test_finished_games_go_into_the_score_record_with_their_place_shown(self):
+        seed, labels = TO_A_DEATH
+        self.open(f"?seed={seed}")
+        self.press(labels[:5], [])
+        self.assertRegex(self.notice(), r"^Your best: 10 on \d{4}-\d\d-\d\d; this game: 1st of 1\.$")
+        seed, labels = TO_THE_EXIT
+        self.open(f"?seed={seed}")
+        self.press(labels, [])
+        self.assertRegex(self.notice(), r"^Your best: 75 on \d{4}-\d\d-\d\d; this game: 1st of 2\.$")
+        record = self.stored("mordavel/scores").split("\n")
+        self.assertEqual(record[0], "mordavel scores 1")
+        # When, how, score, rooms seen, kills, treasure.
+        self.assertRegex(record[1], r"^\d+ died 10 6 0 0$")
+        self.assertRegex(record[2], r"^\d+ escaped 75 14 0 0$")
+        self.assertRegex(record[3], r"^end [0-9a-f]{8}$")
+
+    def test_a_score_record_that_cannot_be_read_is_moved_aside_and_begun_anew(self):
+        seed, labels = TO_A_DEATH
+        self.open(f"?seed={seed}")
+        self.store("mordavel/scores", "mordavel scores 1\nnot a game\nend 00000000\n")
+        self.press(labels[:5], [])
+        told = self.notice()
+        self.assertRegex(told, r"^Your score record could not be read \(.+\): it was moved aside as "
+                               r"scores\.broken-[-0-9TZ]+, and a new one begins\. Your best: 10 on "
+                               r"[-0-9]+; this game: 1st of 1\.$")
+        aside = told.split("moved aside as ")[1].split(",")[0]
+        self.assertEqual(self.stored("mordavel/" + aside),
+                         "mordavel scores 1\nnot a game\nend 00000000\n")
+        self.assertRegex(self.stored("mordavel/scores"), r"^mordavel scores 1\n\d+ died 10 6 0 0\n")
 
     def test_a_full_storage_is_told_once_and_the_game_plays_on(self):
         self.open("?seed=1")

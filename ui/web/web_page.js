@@ -218,6 +218,7 @@ var Module = (() => {
   // A game that cannot be read goes to game.broken-TIME, one replaced by a
   // new game to backup; nothing kept is ever simply deleted.
   const kGame = 'mordavel/game/';
+  const kScores = 'mordavel/scores';
   const kPiece = 65536;
   const store = (() => {
     let story = null;  // the kept story's pieces: how many, and the last
@@ -258,6 +259,8 @@ var Module = (() => {
       for (const key of keys) storage().removeItem(key);
     }
 
+    const stamp = () => new Date().toISOString().replace(/[:.]/g, '-');
+
     function writeStory(text, first) {
       let n = first;
       for (;;) {
@@ -285,16 +288,20 @@ var Module = (() => {
     }
 
     return {
-      // 0 the snapshot, 1 the story: its length in bytes; -1 nothing kept,
-      // -2 not what the game keeps.
+      // 0 the snapshot, 1 the story, 2 the score record: its length in
+      // bytes; -1 nothing kept, -2 not what the game keeps.
       keptLength(which) {
         try {
           if (which === 0) {
             const state = storage().getItem(kGame + 'state');
             if (state === null) return -1;
             kept[0] = Uint8Array.from(atob(state), (c) => c.charCodeAt(0));
-          } else {
+          } else if (which === 1) {
             kept[1] = new TextEncoder().encode(readStory(kGame).join(''));
+          } else {
+            const record = storage().getItem(kScores);
+            if (record === null) return -1;
+            kept[2] = new TextEncoder().encode(record);
           }
           return kept[which].length;
         } catch (error) {
@@ -326,7 +333,7 @@ var Module = (() => {
       },
 
       moveAside(why) {
-        const name = 'game.broken-' + new Date().toISOString().replace(/[:.]/g, '-');
+        const name = 'game.broken-' + stamp();
         try {
           move(kGame, 'mordavel/' + name + '/');
         } catch (error) {
@@ -336,6 +343,26 @@ var Module = (() => {
         }
         say(`Your kept game could not be read (${why}): it was moved aside as ${name} in this ` +
             'browser\'s storage, and a new game begins.');
+        return true;
+      },
+
+      // A game just ended: the record with it, and its place there. A
+      // record that could not be read is moved aside first.
+      keepScores(record, place, brokenWhy) {
+        let told = place;
+        try {
+          if (brokenWhy) {
+            const name = 'scores.broken-' + stamp();
+            storage().setItem('mordavel/' + name, storage().getItem(kScores));
+            told = `Your score record could not be read (${brokenWhy}): it was moved aside as ` +
+                `${name}, and a new one begins. ${place}`;
+          }
+          storage().setItem(kScores, record);
+        } catch (error) {
+          say(`${told} Mordavel cannot keep your scores (${error.message}).`);
+          return false;
+        }
+        say(told);
         return true;
       },
 
