@@ -5,9 +5,9 @@ Chromium (see bench/web-budget.sh):
   start      navigation to the first buttons that can be pressed, against a
              plain static page with the same picture, text and buttons (a
              first visit, and one that goes on with the kept game)
+  idle       CPU of the game in a background tab, against the plain page
   press      a press with 4 MB of story against one with 10 KB, from the
              click to the next paint
-  idle       CPU of the game in a background tab, against the plain page
 
 Medians of ROUNDS alternating rounds. STORY_MB (4) sets the long story,
 IDLE_SECONDS (10) the idle watch.
@@ -146,23 +146,7 @@ def main():
             print(f"start  game {g:.1f} ms, plain page {p:.1f} ms: {ratio(g, p):.2f}x (budget 2x); "
                   f"going on with a kept game {r:.1f} ms: {ratio(r, p):.2f}x")
 
-            short, long = [], []
-            told = ("\n\nYou decide to examine the Sword.\n\nIt is a short sword. Damage rating "
-                    "is 1D+2.\n\nWHAT DO YOU WANT TO DO? ")
-            for _ in range(ROUNDS):
-                for bytes_, into in ((10 * 1024, short), (int(STORY_MB * 1024 * 1024), long)):
-                    driver.get("about:blank")
-                    driver.execute_cdp_cmd("Storage.clearDataForOrigin", origin)
-                    driver.get(server.url + "?seed=1")
-                    wait_for(lambda: driver.execute_script(BUTTONS_AT), "the game's buttons")
-                    driver.execute_script(GROW, bytes_, told)
-                    driver.execute_async_script(PRESS)  # the first press warms up
-                    into.append(statistics.median(
-                        driver.execute_async_script(PRESS) for _ in range(5)))
-            s, l_ = statistics.median(short), statistics.median(long)
-            print(f"press  {STORY_MB:g} MB of story {l_:.2f} ms, 10 KB {s:.2f} ms: "
-                  f"{ratio(l_, s):.2f}x (budget 1.5x)")
-
+            # Before the long stories, whose clearing up would be counted.
             idle = {}
             for url in (server.url + "?seed=1", server.url + "plain.html"):
                 driver.execute_cdp_cmd("Storage.clearDataForOrigin", origin)
@@ -182,6 +166,23 @@ def main():
             g, p = idle.values()
             print(f"idle   game {100 * g:.3f}% of a core, plain page {100 * p:.3f}% over "
                   f"{IDLE_SECONDS:g} s in a {hidden} tab")
+
+            short, long = [], []
+            told = ("\n\nYou decide to examine the Sword.\n\nIt is a short sword. Damage rating "
+                    "is 1D+2.\n\nWHAT DO YOU WANT TO DO? ")
+            for _ in range(ROUNDS):
+                for bytes_, into in ((10 * 1024, short), (int(STORY_MB * 1024 * 1024), long)):
+                    driver.get("about:blank")
+                    driver.execute_cdp_cmd("Storage.clearDataForOrigin", origin)
+                    driver.get(server.url + "?seed=1")
+                    wait_for(lambda: driver.execute_script(BUTTONS_AT), "the game's buttons")
+                    driver.execute_script(GROW, bytes_, told)
+                    driver.execute_async_script(PRESS)  # the first press warms up
+                    into.append(statistics.median(
+                        driver.execute_async_script(PRESS) for _ in range(5)))
+            s, l_ = statistics.median(short), statistics.median(long)
+            print(f"press  {STORY_MB:g} MB of story {l_:.2f} ms, 10 KB {s:.2f} ms: "
+                  f"{ratio(l_, s):.2f}x (budget 1.5x)")
         finally:
             browser.quit()
             server.close()

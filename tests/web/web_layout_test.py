@@ -7,7 +7,7 @@ import unittest
 
 from selenium.webdriver.common.action_chains import ActionChains
 
-from web_harness import SITE, PageTest, Site, wait_for
+from web_harness import SITE, PageTest, Site
 
 # The game window at 800x600 (ui/layout.cpp): x, y, width, height.
 WINDOW = {

@@ -127,7 +127,8 @@ void PageKeeper::keep(const std::string& told) {
   if (stopped_) return;
   // An ended game is not kept; its story is, for the game after a restart.
   const std::string state =
-      ended_ ? std::string() : keepGame(game_, KeptInfo{story_.mark(), secondsNow(), writeNote(roomsSeen_)});
+      ended_ ? std::string()
+             : keepGame(game_, KeptInfo{story_.mark(), secondsNow(), writeNote(roomsSeen_)});
   if (store_keep(state.data(), static_cast<int>(state.size()), told.data(),
                  static_cast<int>(told.size()), fresh_ ? 1 : 0) == 0)
     stopped_ = true;

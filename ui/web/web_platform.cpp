@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/game.h"
+#include "ui/web/web_keep.h"
 #include "ui/window_mgr.h"
 
 // The page's side of the seam lives in web_page.js (Module.page); each of

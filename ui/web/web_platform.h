@@ -9,9 +9,10 @@
 
 #include "app/chance.h"
 #include "ui/platform.h"
-#include "ui/web/web_keep.h"
 
 namespace mordavel {
+
+class PageKeeper;
 
 // The browser's wall clock, so that two visits start different games.
 class PageClock : public Chance {
