@@ -161,6 +161,10 @@ TEST(NewGame, CtrlNAsksFirstAndOnlyYesStartsAFreshGame) {
     } else {
       EXPECT_EQ(game.story(), played);
       EXPECT_EQ(game.keysAndRead("1", kGoEast), kGoEast);
+      if (c.answer == std::string("Return")) {
+        const Screenshot shot(game.window, "new_game_declined");  // for the eye
+        EXPECT_TRUE(shot.ok());
+      }
     }
     EXPECT_EQ(game.close(), 0);
   }

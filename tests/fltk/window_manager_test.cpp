@@ -156,6 +156,10 @@ TEST_F(UnderAWindowManager, CtrlQAndTheWindowManagersCloseEndTheGameAlike) {
     ASSERT_FALSE(game.window.empty());
     EXPECT_EQ(game.close([&] { c.leave(game); }), 0);
     EXPECT_EQ(game.output(), "");
+    // Nothing of the game is left on the screen.
+    const Screenshot after("root", "left_the_game");
+    ASSERT_TRUE(after.ok());
+    EXPECT_TRUE(after.plain({0, 0, kScreenW, kScreenH})) << after.path();
   }
 }
 
