@@ -51,6 +51,16 @@ class SeededGame(PageTest):
         self.assertStoryEqual(terminal_story(seed, keys), story)
         self.assertEqual(self.console_errors(), [])
 
+    def test_presses_quicker_than_the_tick_tell_the_same_story(self):
+        self.open("?seed=1")
+        # Three presses in one go, the tick after each still due: each press
+        # has the tick it was owed delivered first.
+        self.js("const press = (label) => Array.from(document.querySelectorAll('#actions button'))"
+                "  .find((b) => b.textContent === label).click();"
+                "press('Take Sword'); press('Go East'); press('Go South');")
+        self.settle()
+        self.assertStoryEqual(terminal_story(1, ["3", "1", "1"]), self.story())
+
     def test_the_same_seed_tells_the_same_story_twice(self):
         seed, labels = TO_A_DEATH
         self.play(seed, labels[:3])

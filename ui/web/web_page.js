@@ -46,12 +46,16 @@ var Module = (() => {
     game.removeAttribute('aria-busy');
   }
 
-  function press(id) {
+  // The button's id is read after the tick it was owed: that tick may have
+  // rebuilt the buttons, and a button it took away can no longer be pressed.
+  function press(button) {
     if (!ready) return;
     if (tickDue) {
       clearTimeout(tickDue);
       tick();
     }
+    if (!button.isConnected || button.hidden) return;
+    const id = Number(button.dataset.id);
     say('');
     // Busy until the tick: the turn is read out once it is whole.
     game.setAttribute('aria-busy', 'true');
@@ -424,7 +428,7 @@ var Module = (() => {
 
   document.addEventListener('click', (event) => {
     const button = event.target.closest('button[data-id]');
-    if (button) press(Number(button.dataset.id));
+    if (button) press(button);
   });
 
   document.addEventListener('keydown', (event) => {
@@ -451,7 +455,7 @@ var Module = (() => {
       const button = fixed.find((b) => b.dataset.key === key.toLowerCase() && !b.hidden);
       if (button) {
         if (!button.inert) button.focus();
-        press(Number(button.dataset.id));
+        press(button);
         event.preventDefault();
       }
     }
