@@ -163,11 +163,15 @@ class PageTest(unittest.TestCase):
             self.driver.close()
         self.driver.switch_to.window(main)
         self.driver.get("about:blank")
-        self.driver.execute_cdp_cmd("Storage.clearDataForOrigin", {
-            "origin": self.site.url.rstrip("/"), "storageTypes": "all"})
+        self.clear_storage()
         for name in os.listdir(self.browser.downloads):
             os.remove(os.path.join(self.browser.downloads, name))
         self.driver.get_log("browser")  # what the test before left
+
+    def clear_storage(self):
+        """Forgets what the site kept in the browser."""
+        self.driver.execute_cdp_cmd("Storage.clearDataForOrigin", {
+            "origin": self.site.url.rstrip("/"), "storageTypes": "all"})
 
     # The page.
 

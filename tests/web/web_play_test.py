@@ -61,6 +61,17 @@ class SeededGame(PageTest):
         self.settle()
         self.assertStoryEqual(terminal_story(1, ["3", "1", "1"]), self.story())
 
+    def test_a_seed_the_terminal_would_refuse_is_told_and_the_game_plays_unseeded(self):
+        for seed in ("abc", "-1", "4294967296", ""):
+            with self.subTest(seed):
+                self.clear_storage()
+                self.open(f"?seed={seed}")
+                self.assertEqual(
+                    self.js("return document.getElementById('notice').textContent;"),
+                    "?seed= takes a whole number from 0 to 4294967295: this game's dice are "
+                    "not seeded.")
+                self.assertEqual(self.actions(), ["Go East", "Examine Sword", "Take Sword"])
+
     def test_the_same_seed_tells_the_same_story_twice(self):
         seed, labels = TO_A_DEATH
         self.play(seed, labels[:3])
