@@ -87,6 +87,7 @@ class KeptSession::Forwarder : public Platform {
       if (event.kind == Event::Kind::Press) s_.noteChange();
       handler(event);
       s_.afterEvent(event);
+      if (s_.afterEvent_) s_.afterEvent_();
     });
   }
   void openWindow(const std::string& title, const std::string& visitLabel) override {

@@ -77,10 +77,16 @@ class KeptSession {
   // After a game has ended: its place in the score record
   // ("Your best: ...; this game: 4th of 12."), once.
   std::optional<std::string> takeGameOver();
+  // Called after every event, for a front end that tells things as they
+  // come (the window): then take them.
+  void afterEveryEvent(std::function<void()> then) { afterEvent_ = std::move(then); }
 
   // Keeps what changed and waits until everything is written: at close and
   // on the ending signals.
   void finish();
+  // Runs a job of the front end's own (writing its settings) on the
+  // thread that writes the kept files, after what was asked before.
+  void writeLater(std::function<void()> job) { post(std::move(job)); }
 
  private:
   class Forwarder;
@@ -121,6 +127,7 @@ class KeptSession {
 
   std::vector<std::string> notices_;
   std::optional<std::string> gameOver_;
+  std::function<void()> afterEvent_;
 
   // Shared with the writer's thread.
   std::mutex mutex_;

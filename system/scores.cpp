@@ -231,4 +231,20 @@ std::string recordTable(const std::vector<ScoreLine>& lines) {
   return out;
 }
 
+std::string recordSummary(const std::vector<ScoreLine>& lines, std::size_t most) {
+  if (lines.empty()) return "No finished games in the record yet.";
+  std::vector<ScoreLine> sorted = lines;
+  std::stable_sort(sorted.begin(), sorted.end(), better);
+  std::string out = std::to_string(lines.size()) + (lines.size() == 1 ? " game" : " games") +
+                    " in the record; the best:";
+  for (std::size_t i = 0; i < sorted.size() && i < most; ++i) {
+    const ScoreLine& s = sorted[i];
+    out += "\n" + ordinal(i + 1) + ": " + std::to_string(s.score) + ", " +
+           (s.escaped ? "escaped" : "died") + " on " + localTime(s.when, "%Y-%m-%d %H:%M") + " (" +
+           std::to_string(s.rooms) + " rooms, " + std::to_string(s.kills) + " kills, " +
+           std::to_string(s.treasure) + " treasure)";
+  }
+  return out;
+}
+
 }  // namespace mordavel

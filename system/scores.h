@@ -62,5 +62,8 @@ bool decodeRecord(const std::string& text, std::vector<ScoreLine>& lines, std::s
 std::string placeInRecord(const std::vector<ScoreLine>& before, const ScoreLine& game);
 // The record as a table, best first; a line saying so when it is empty.
 std::string recordTable(const std::vector<ScoreLine>& lines);
+// The record for a short notice: how many games it holds and the best of
+// them, a sentence each.
+std::string recordSummary(const std::vector<ScoreLine>& lines, std::size_t most = 10);
 
 }  // namespace mordavel

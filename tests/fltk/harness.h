@@ -143,6 +143,7 @@ class RunningGame {
   RunningGame(const RunningGame&) = delete;
   RunningGame& operator=(const RunningGame&) = delete;
 
+  pid_t pid() const { return pid_; }
   // Whether the game process has ended (it is reaped once, its status kept).
   bool ended();
   // How the game stands, for failure messages: running, or its exit status

@@ -1,19 +1,143 @@
 #include "ui/fltk/fltk_game.h"
 
+#include <FL/Fl.H>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "system/scores.h"
+#include "system/xdg_dirs.h"
+
 namespace mordavel {
 
-FltkGame::FltkGame(Chance& chance) : chance_(chance) {
+namespace {
+
+// The settings are written once the player has stopped changing them.
+constexpr double kSettingsQuietSeconds = 1.0;
+
+constexpr int kEnding[] = {SIGINT, SIGTERM, SIGHUP};
+int signalWriteEnd = -1;
+void onEndingSignal(int number) {
+  const unsigned char byte = static_cast<unsigned char>(number);
+  [[maybe_unused]] const ssize_t n = write(signalWriteEnd, &byte, 1);
+}
+
+}  // namespace
+
+FltkGame::FltkGame(Chance& chance)
+    : session_(platform_, stateFolder(), dataFolder()),
+      settingsFile_(configFolder()),
+      chance_(chance) {
   platform_.onNewGame([this] { newGame(); });
+  platform_.onShowScores([this] { showScores(); });
+  platform_.onSettingsChanged([this] { settingsChanged(); });
+  session_.afterEveryEvent([this] { tellNews(); });
+
+  // Ctrl+C, a closed session or a kill end the game as the window's close
+  // does, at the event loop's next turn, so that it is kept. A signal the
+  // caller ignores stays ignored.
+  if (pipe2(signalPipe_, O_CLOEXEC | O_NONBLOCK) == 0) {
+    signalWriteEnd = signalPipe_[1];
+    Fl::add_fd(signalPipe_[0], FL_READ, onSignal, this);
+    struct sigaction action {};
+    action.sa_handler = onEndingSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int s : kEnding) {
+      struct sigaction before {};
+      if (sigaction(s, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+        sigaction(s, &action, nullptr);
+    }
+  }
+}
+
+FltkGame::~FltkGame() {
+  keepSettings();
+  session_.finish();
+  Fl::remove_timeout(onSettingsQuiet, this);
+  if (signalPipe_[0] >= 0) {
+    Fl::remove_fd(signalPipe_[0]);
+    for (int s : kEnding) {
+      struct sigaction now {};
+      if (sigaction(s, nullptr, &now) == 0 && now.sa_handler == onEndingSignal)
+        signal(s, SIG_DFL);
+    }
+    signalWriteEnd = -1;
+    close(signalPipe_[0]);
+    close(signalPipe_[1]);
+  }
+}
+
+void FltkGame::start(bool freshGame) {
+  std::string complaint;
+  if (const auto kept = settingsFile_.read(complaint)) keptSettings_ = *kept;
+  if (!complaint.empty()) std::fprintf(stderr, "mordavel: %s\n", complaint.c_str());
+  platform_.startWith(keptSettings_);
+
+  session_.open(freshGame);
+  // Builds every manager in order and opens the window.
+  game_ = std::make_unique<Game>(session_.platform(), chance_);
+  if (!session_.resume(*game_)) {
+    session_.startNew(*game_);
+    tellNews();
+    return;
+  }
+  // The story as it was, its end in view: the kept story is the screen's,
+  // not the game's to tell again.
+  platform_.appendStory(session_.keptStory());
+  std::string text = "Your game from " + keptTimeText(session_.keptAt()) + " goes on.";
+  for (const std::string& notice : session_.takeNotices()) text += "\n\n" + notice;
+  platform_.notify(text, {"New Game", [this] { newGame(); }});
 }
 
 void FltkGame::newGame() {
-  if (game_) {
-    game_.reset();
-    platform_.clearForNewGame();
+  game_.reset();
+  platform_.clearForNewGame();
+  game_ = std::make_unique<Game>(session_.platform(), chance_);
+  session_.startNew(*game_, true);
+  tellNews();
+}
+
+void FltkGame::tellNews() {
+  std::string text;
+  for (const std::string& notice : session_.takeNotices()) text += (text.empty() ? "" : "\n\n") + notice;
+  if (const auto place = session_.takeGameOver()) text += (text.empty() ? "" : "\n\n") + *place;
+  if (!text.empty()) platform_.notify(text);
+}
+
+void FltkGame::showScores() {
+  const ScoreRecord::Read record = ScoreRecord(dataFolder()).read();
+  platform_.notify(record.problem.empty()
+                       ? recordSummary(record.lines)
+                       : "Your score record could not be read (" + record.problem + ").");
+}
+
+void FltkGame::settingsChanged() {
+  Fl::remove_timeout(onSettingsQuiet, this);
+  Fl::add_timeout(kSettingsQuietSeconds, onSettingsQuiet, this);
+}
+
+void FltkGame::onSettingsQuiet(void* self) { static_cast<FltkGame*>(self)->keepSettings(); }
+
+void FltkGame::keepSettings() {
+  const WindowSettings now = platform_.settings();
+  if (now == keptSettings_) return;
+  keptSettings_ = now;
+  // Told nowhere but stderr: the game goes on as it is.
+  session_.writeLater([file = settingsFile_, now] {
+    std::string error;
+    if (!file.write(now, error))
+      std::fprintf(stderr, "mordavel: the window's settings were not kept: %s\n", error.c_str());
+  });
+}
+
+void FltkGame::onSignal(int fd, void* self) {
+  unsigned char drained[16];
+  while (read(fd, drained, sizeof drained) > 0) {
   }
-  // Builds every manager in order; the first game opens the window.
-  game_ = std::make_unique<Game>(platform_, chance_);
-  game_->app.Init();
+  static_cast<FltkGame*>(self)->platform_.close();
 }
 
 }  // namespace mordavel

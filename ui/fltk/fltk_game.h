@@ -1,11 +1,14 @@
 // The game in the window: the platform, the source of chance and the Game
-// itself, which every new game builds afresh.
+// itself, which every new game builds afresh; the kept game around it, the
+// window's settings, and the ending signals.
 #pragma once
 
 #include <memory>
 
 #include "app/chance.h"
 #include "app/game.h"
+#include "system/kept_session.h"
+#include "system/settings.h"
 #include "ui/fltk/fltk_platform.h"
 
 namespace mordavel {
@@ -14,20 +17,37 @@ class FltkGame {
  public:
   // Ctrl+N in the window starts a new game here.
   explicit FltkGame(Chance& chance);
+  // Keeps the game and the settings before it goes.
+  ~FltkGame();
   FltkGame(const FltkGame&) = delete;
   FltkGame& operator=(const FltkGame&) = delete;
 
-  // Starts a game exactly as a fresh start shows it: the first one opens
-  // the window; a later one clears the window (story, buttons, notice) and
-  // builds every manager anew. Not from inside the game's own event.
+  // Opens the window with the kept settings and the first game: the kept
+  // game goes on, with a notice that offers a new one instead, or (with
+  // freshGame, or nothing kept) a new game starts.
+  void start(bool freshGame);
+  // Starts a game exactly as a fresh start shows it: clears the window
+  // (story, buttons, notice) and builds every manager anew; the game under
+  // way becomes the kept backup. Not from inside the game's own event.
   void newGame();
 
   FltkPlatform& platform() { return platform_; }
 
  private:
+  void tellNews();
+  void showScores();
+  void settingsChanged();
+  static void onSettingsQuiet(void* self);
+  void keepSettings();
+  static void onSignal(int fd, void* self);
+
   FltkPlatform platform_;
+  KeptSession session_;
+  SettingsFile settingsFile_;
+  WindowSettings keptSettings_;  // as the file holds them (or the usual ones)
   Chance& chance_;
   std::unique_ptr<Game> game_;  // goes before the platform it draws on
+  int signalPipe_[2] = {-1, -1};
 };
 
 }  // namespace mordavel

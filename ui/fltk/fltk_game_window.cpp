@@ -46,6 +46,7 @@ constexpr const char* kKeys =
     "Ctrl+plus, Ctrl+minus, Ctrl+0: larger, smaller, usual text\n"
     "Ctrl+S: save the story to a file\n"
     "Ctrl+N: a new game\n"
+    "Ctrl+R: the record of finished games\n"
     "F11: full screen, or back\n"
     "Ctrl+Q: leave the game\n"
     "F1: these keys";
@@ -87,8 +88,8 @@ GameWindow::GameWindow(const std::string& title, const std::string& visitLabel, 
   copy_label(title.c_str());
   callback(onClose, this);
   giveDesktopIdentity(*this);  // its class and icon, for launchers and taskbars
-  openW_ = w();
-  openH_ = h();
+  openW_ = placedW_ = w();
+  openH_ = placedH_ = h();
 
   // The story area and the panel stand where they stand whatever the
   // panel's width; the button column is as wide as the panel turns out.
@@ -158,7 +159,16 @@ void GameWindow::onClose(Fl_Widget*, void* self) {
   static_cast<GameWindow*>(self)->hooks_.close();
 }
 
-void GameWindow::tell(const std::string& text) { notice_.show(text, this); }
+void GameWindow::tell(const std::string& text, Notice::Action action) {
+  notice_.show(text, this, std::move(action));
+}
+
+void GameWindow::placement(int& x, int& y, int& w, int& h) const {
+  x = placedX_;
+  y = placedY_;
+  w = placedW_;
+  h = placedH_;
+}
 
 void GameWindow::addActionButton(WidgetId id, int row, const std::string& label) {
   const Box b = actionButtonBox(openW_, openH_, picture_->w(), row, w() - openW_);
@@ -227,6 +237,9 @@ bool GameWindow::onKey() {
       case '0': case FL_KP + '0': zoom(0); return true;
       case 's': saveTranscript(); return true;
       case 'n': askNewGame(); return true;
+      case 'r':
+        if (hooks_.showScores) hooks_.showScores();
+        return true;
       case 'q': hooks_.close(); return true;
       default: return false;
     }
@@ -360,6 +373,21 @@ void GameWindow::resize(int x, int y, int w, int h) {
   story_->textsize(textSizeFor(story_->w() + w - this->w()));
   Fl_Double_Window::resize(x, y, w, h);
   if (endShown) showEnd(*story_);
+  if (fullscreen_active()) return;
+  const bool moved = x != placedX_ || y != placedY_ || w != placedW_ || h != placedH_;
+  const bool sized = w != placedW_ || h != placedH_;
+  placedX_ = x;
+  placedY_ = y;
+  placedW_ = w;
+  placedH_ = h;
+  if (!moved || !shown()) return;
+  // The window manager's first placement of a window left to it is no
+  // choice of the player's.
+  const bool placedBySystem = !placedOnce_ && !force_position() && !sized;
+  placedOnce_ = true;
+  if (placedBySystem) return;
+  placementChosen_ = true;
+  if (hooks_.changed) hooks_.changed();
 }
 
 void GameWindow::hide() {
@@ -369,7 +397,12 @@ void GameWindow::hide() {
 }
 
 void GameWindow::zoom(int step) {
-  const int to = step == 0 ? 0 : std::clamp(zoomStep_ + step, 0, kZoomSteps - 1);
+  setZoomStep(step == 0 ? 0 : zoomStep_ + step);
+  if (hooks_.changed) hooks_.changed();
+}
+
+void GameWindow::setZoomStep(int step) {
+  const int to = std::clamp(step, 0, kZoomSteps - 1);
   if (to == zoomStep_) return;
   zoomStep_ = to;
   const bool endShown = endInView(*story_);

@@ -36,6 +36,8 @@ class GameWindow : public Fl_Double_Window {
     std::function<void(WidgetId)> press;  // a button, clicked or by key
     std::function<void()> close;          // the window's close, or Ctrl+Q
     std::function<void()> newGame;        // Ctrl+N, once the player agreed
+    std::function<void()> showScores;     // Ctrl+R
+    std::function<void()> changed;        // the text size, or the window's size or place
   };
 
   // Opens at 800 by 600 wherever the desktop puts it, and can grow from
@@ -54,7 +56,17 @@ class GameWindow : public Fl_Double_Window {
   StoryView& story() { return *story_; }
   PicturePanel& picture() { return *picture_; }
   // A short notice over the picture, replacing the one showing.
-  void tell(const std::string& text);
+  void tell(const std::string& text, Notice::Action action = {});
+
+  // The story's text size, as a step of Ctrl+plus from its size at start.
+  int zoomStep() const { return zoomStep_; }
+  void setZoomStep(int step);
+  // Where the window stands and how large it is, full screen or not: as it
+  // will be when full screen is left. Chosen: placed by the program, or
+  // moved or resized by the player, rather than left where the window
+  // manager first put it.
+  void placement(int& x, int& y, int& w, int& h) const;
+  bool placementChosen() const { return placementChosen_ || force_position(); }
 
   // Action buttons: row 0..7 of the column under the picture.
   void addActionButton(WidgetId id, int row, const std::string& label);
@@ -109,6 +121,9 @@ class GameWindow : public Fl_Double_Window {
   int openW_ = 0, openH_ = 0;    // the client size it opened at
   int storyOpenW_ = 0;           // the story area's width then
   int zoomStep_ = 0;             // 0: the size the story starts with
+  int placedX_ = 0, placedY_ = 0, placedW_ = 0, placedH_ = 0;  // out of full screen
+  bool placedOnce_ = false;       // the window manager has put it somewhere
+  bool placementChosen_ = false;
   bool saving_ = false;
   Notice notice_;
   Question question_;

@@ -8,6 +8,7 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <utility>
 
 #include "ui/fltk/fltk_focus_button.h"
 
@@ -18,6 +19,7 @@ constexpr int kWidth = 368;
 constexpr int kHeight = 150;
 constexpr int kMargin = 8;
 constexpr int kButtonW = 80;
+constexpr int kActionW = 96;
 constexpr int kButtonH = 26;
 constexpr int kTextSize = 12;
 constexpr int kTallest = 420;
@@ -33,7 +35,7 @@ Notice::~Notice() {
   window_.reset();
 }
 
-void Notice::show(const std::string& text, const Fl_Window* over) {
+void Notice::show(const std::string& text, const Fl_Window* over, Action action) {
   if (!window_) {
     buffer_ = std::make_unique<Fl_Text_Buffer>();
     window_ = std::make_unique<Fl_Window>(kWidth, kHeight, kNoticeTitle);
@@ -47,6 +49,9 @@ void Notice::show(const std::string& text, const Fl_Window* over) {
     close_ = new FocusButton(kWidth - kMargin - kButtonW, kHeight - kMargin - kButtonH, kButtonW,
                              kButtonH, "Close");
     close_->callback(onClose, this);
+    action_ = new FocusButton(kWidth - 2 * kMargin - kButtonW - kActionW,
+                              kHeight - kMargin - kButtonH, kActionW, kButtonH);
+    action_->callback(onAction, this);
     window_->end();
     window_->callback(onClose, this);
     // Above the game window, without taking its input away.
@@ -63,6 +68,13 @@ void Notice::show(const std::string& text, const Fl_Window* over) {
   window_->size(kWidth, height);
   text_->resize(kMargin, kMargin, kWidth - 2 * kMargin, height - 3 * kMargin - kButtonH);
   close_->position(kWidth - kMargin - kButtonW, height - kMargin - kButtonH);
+  action_->position(kWidth - 2 * kMargin - kButtonW - kActionW, height - kMargin - kButtonH);
+  run_ = std::move(action.run);
+  action_->copy_label(action.label.c_str());
+  if (run_)
+    action_->show();
+  else
+    action_->hide();
   window_->init_sizes();
   if (over)
     window_->position(over->x() + over->w() - kWidth - 2 * kMargin, over->y() + 2 * kMargin);
@@ -79,5 +91,13 @@ void Notice::close() {
 void Notice::onTimeout(void* self) { static_cast<Notice*>(self)->close(); }
 
 void Notice::onClose(Fl_Widget*, void* self) { static_cast<Notice*>(self)->close(); }
+
+void Notice::onAction(Fl_Widget*, void* self) {
+  auto* notice = static_cast<Notice*>(self);
+  // Taken first: what it does may show another notice.
+  const std::function<void()> run = std::exchange(notice->run_, nullptr);
+  notice->close();
+  if (run) run();
+}
 
 }  // namespace mordavel

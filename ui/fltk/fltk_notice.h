@@ -5,6 +5,7 @@
 // button, and grows to fit its text.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,20 +27,30 @@ class Notice {
   Notice(const Notice&) = delete;
   Notice& operator=(const Notice&) = delete;
 
+  // What a notice may offer besides Close: a button that does something
+  // for the player (and closes the notice).
+  struct Action {
+    std::string label;
+    std::function<void()> run;
+  };
+
   // Shows text, replacing what the notice showed, near the top right of
-  // over (when given).
-  void show(const std::string& text, const Fl_Window* over);
+  // over (when given), with the action's button when it has one.
+  void show(const std::string& text, const Fl_Window* over, Action action = {});
   void close();
 
  private:
   static void onTimeout(void* self);
   static void onClose(Fl_Widget*, void* self);
+  static void onAction(Fl_Widget*, void* self);
 
   // The buffer outlives the display that shows it.
   std::unique_ptr<Fl_Text_Buffer> buffer_;
   std::unique_ptr<Fl_Window> window_;
   Fl_Text_Display* text_ = nullptr;
   Fl_Button* close_ = nullptr;
+  Fl_Button* action_ = nullptr;
+  std::function<void()> run_;
 };
 
 }  // namespace mordavel

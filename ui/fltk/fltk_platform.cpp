@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 
+#include <cstdio>
 #include <filesystem>
 #include <utility>
 
@@ -81,7 +82,15 @@ void FltkPlatform::openWindow(const std::string& title, const std::string& visit
   hooks.newGame = [this] {
     if (newGame_) newGame_();
   };
+  hooks.showScores = [this] {
+    if (showScores_) showScores_();
+  };
+  hooks.changed = [this] {
+    if (settingsChanged_) settingsChanged_();
+  };
   window_ = std::make_unique<GameWindow>(title, visitLabel, std::move(hooks));
+  window_->setZoomStep(startWith_.zoomStep);
+  if (startWith_.placed) placeAsKept();
   window_->show();
   window_->take_focus();
 }
@@ -141,12 +150,40 @@ void FltkPlatform::setVisible(WidgetId fixedButton, bool visible) {
   if (window_) window_->setVisible(fixedButton, visible);
 }
 
-void FltkPlatform::tell(const std::string& text) {
-  if (window_) window_->tell(text);
+void FltkPlatform::notify(const std::string& text, Notice::Action action) {
+  if (window_) window_->tell(text, std::move(action));
+}
+
+void FltkPlatform::placeAsKept() {
+  const WindowSettings& s = startWith_;
+  // Whole on one screen's work area, and no smaller than the window can be.
+  bool fits = false;
+  for (int n = 0; n < Fl::screen_count() && !fits; ++n) {
+    int x = 0, y = 0, w = 0, h = 0;
+    Fl::screen_work_area(x, y, w, h, n);
+    fits = s.x >= x && s.y >= y && s.x + s.w <= x + w && s.y + s.h <= y + h;
+  }
+  if (!fits || s.w < window_->w() || s.h < window_->h()) {
+    std::fprintf(stderr,
+                 "mordavel: the window's kept size and place (%dx%d+%d+%d) do not fit the "
+                 "screen; it opens as usual\n",
+                 s.w, s.h, s.x, s.y);
+    return;
+  }
+  window_->resize(s.x, s.y, s.w, s.h);
+}
+
+WindowSettings FltkPlatform::settings() const {
+  WindowSettings s;
+  if (!window_) return s;
+  s.zoomStep = window_->zoomStep();
+  s.placed = window_->placementChosen();
+  window_->placement(s.x, s.y, s.w, s.h);
+  return s;
 }
 
 void FltkPlatform::openWebAddress(const std::string& address) {
-  if (!opener_.open(address)) tell("Could not open " + address + ".\n\n" + kInstallOpener);
+  if (!opener_.open(address)) notify("Could not open " + address + ".\n\n" + kInstallOpener);
 }
 
 void FltkPlatform::openDocument(const std::string& name) {
@@ -155,11 +192,11 @@ void FltkPlatform::openDocument(const std::string& name) {
   if (!std::filesystem::is_regular_file(path, ec)) {
     const std::string here = std::filesystem::current_path(ec).string();
     const std::string installed = installedDocumentFolder();
-    tell("Could not open " + name + ": it is neither in " +
+    notify("Could not open " + name + ": it is neither in " +
          (here.empty() ? "the folder the game runs in" : here) +
          (installed.empty() ? std::string() : " nor in " + installed) + ".");
   } else if (!opener_.open(path)) {
-    tell("Could not open " + name + ". " + kInstallOpener + documentIsHere(path));
+    notify("Could not open " + name + ". " + kInstallOpener + documentIsHere(path));
   }
 }
 
@@ -175,7 +212,7 @@ void FltkPlatform::tellOpenerFailures() {
                      : std::filesystem::path(failed.argument).filename().string()) +
             ": " + failed.reason() + "." + (address ? std::string() : documentIsHere(failed.argument));
   }
-  if (!told.empty()) tell(told);
+  if (!told.empty()) notify(told);
 }
 
 }  // namespace mordavel

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "system/desktop_opener.h"
+#include "system/settings.h"
+#include "ui/fltk/fltk_notice.h"
 #include "ui/platform.h"
 
 namespace mordavel {
@@ -41,6 +43,21 @@ class FltkPlatform : public Platform {
 
   // What Ctrl+N does once the player agrees: start a new game.
   void onNewGame(std::function<void()> start) { newGame_ = std::move(start); }
+  // What Ctrl+R does: show the record of finished games.
+  void onShowScores(std::function<void()> show) { showScores_ = std::move(show); }
+  // Told when the player changes the text size or the window's size or place.
+  void onSettingsChanged(std::function<void()> changed) { settingsChanged_ = std::move(changed); }
+
+  // The settings the window opens with, given before it opens. A size and
+  // place that do not fit the screen are left out (and said on stderr).
+  void startWith(const WindowSettings& settings) { startWith_ = settings; }
+  // The settings as the window stands now.
+  WindowSettings settings() const;
+
+  // A notice over the picture, outside the story.
+  void notify(const std::string& text, Notice::Action action = {});
+  // Ends the game as the window's close does (the ending signals).
+  void close() { deliver(Event{Event::Kind::Close}); }
   // The window back to what a fresh start shows before its game; the
   // game's handler is dropped until the next game listens.
   void clearForNewGame();
@@ -53,14 +70,15 @@ class FltkPlatform : public Platform {
   // event has been handled: one layout and one redraw per press.
   class StoryBatch;
   void flushStory();
-  // A notice over the picture, outside the story.
-  void tell(const std::string& text);
+  // Gives the window the kept size and place, when they fit the screen.
+  void placeAsKept();
   // Looks, without waiting, at how the openers started before have ended,
   // and tells those that failed.
   void tellOpenerFailures();
 
   EventHandler handler_;
-  std::function<void()> newGame_;
+  std::function<void()> newGame_, showScores_, settingsChanged_;
+  WindowSettings startWith_;
   bool ticking_ = false;
   std::unique_ptr<GameWindow> window_;  // owns every widget on it
   std::string pendingStory_;            // written during the event being handled

@@ -1,0 +1,326 @@
+// The kept game in the real window: closed, it comes back as it was with a
+// notice that offers a new game; a finished game does not; the settings
+// come back; the terminal goes on with the window's game and the other way
+// round; a second copy keeps nothing.
+#include <signal.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <sstream>
+
+#include "fltk/harness.h"
+#include "fltk/notice.h"
+
+using namespace mordavel::window_testing;
+
+namespace {
+
+const std::string kGoesOn = " goes on.";
+const std::string kEast = "You decide to go east.\n\n" + kHallway + "\n" + kPrompt;
+
+// Every new game opens alike: the castle entrance has no dice in it. (Asked
+// for first in a test: one game window at a time.)
+const std::string& opening() {
+  static const std::string text = [] {
+    RunningGame fresh;
+    const std::string story = fresh.story();
+    fresh.close();
+    return story;
+  }();
+  return text;
+}
+
+std::map<std::string, int> geometry(const std::string& window) {
+  std::map<std::string, int> g;
+  std::istringstream lines(run("xdotool getwindowgeometry --shell " + window));
+  for (std::string line; std::getline(lines, line);)
+    if (const auto eq = line.find('='); eq != std::string::npos)
+      g[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+  return g;
+}
+
+std::string noticeWindow() {
+  return trimmed(run("xdotool search --onlyvisible --name '^Mordavel: notice$' 2>/dev/null"));
+}
+
+// Presses the notice's "New Game", beside its Close button.
+void pressNewGame() {
+  const std::string notice = noticeWindow();
+  ASSERT_FALSE(notice.empty()) << "no notice";
+  // On top first: a click into the game window may have raised it over.
+  const int height = geometry(notice)["HEIGHT"];
+  run("xdotool windowraise " + notice + " mousemove --window " + notice + " 224 " +
+      std::to_string(height - 21) + " click 1");
+}
+
+// Presses the notice's Close, when a notice shows.
+void closeNotice() {
+  const std::string notice = noticeWindow();
+  if (notice.empty()) return;
+  const int height = geometry(notice)["HEIGHT"];
+  run("xdotool windowraise " + notice + " mousemove --window " + notice + " 320 " +
+      std::to_string(height - 21) + " click 1");
+  ASSERT_TRUE(waitFor([] { return noticeWindow().empty(); })) << "the notice stayed";
+}
+
+// Where a game started with kept = folder keeps things, for the terminal.
+std::string keptIn(const fs::path& folder) {
+  return "XDG_STATE_HOME='" + (folder / "XDG_STATE_HOME").string() + "' XDG_CONFIG_HOME='" +
+         (folder / "XDG_CONFIG_HOME").string() + "' XDG_DATA_HOME='" +
+         (folder / "XDG_DATA_HOME").string() + "' HOME='" + folder.string() + "'";
+}
+
+// The terminal game on the same kept folder, fed input.
+std::string terminal(const fs::path& folder, const std::string& input,
+                     const std::string& args = "") {
+  return run("printf '" + input + "' | env -u DISPLAY " + keptIn(folder) + " '" +
+             MORDAVEL_TEXT_BINARY + "' " + args + " 2>&1");
+}
+
+// The terminal's output without its own lines: what the game told.
+std::string toldIn(const std::string& out) {
+  static const std::regex kFrontEnd(
+      "(^|\n)(Choices:\n([^\n]*: [^\n]*\n)*|Your game from [^\n]*\n)");
+  return std::regex_replace(out, kFrontEnd, "$1");
+}
+
+TEST(KeptWindow, AGameClosedComesBackAsItWasWithANoticeThatOffersANewGame) {
+  const std::string fresh = opening();
+  TempDir kept("mordavel-kept");
+  std::string story;
+  {
+    RunningGame game(RunningGame::Opener::Fake, MORDAVEL_SOURCE_DIR, MORDAVEL_BINARY, kept.path());
+    ASSERT_FALSE(game.window.empty());
+    ASSERT_EQ(game.pressAndRead(actionRow(0), kEast), kEast);
+    story = game.story();
+    EXPECT_EQ(game.close(), 0);
+  }
+  RunningGame again(RunningGame::Opener::Fake, MORDAVEL_SOURCE_DIR, MORDAVEL_BINARY, kept.path());
+  ASSERT_FALSE(again.window.empty());
+  EXPECT_TRUE(noticeTells({"Your game from ", kGoesOn}));
+  EXPECT_EQ(again.story(), story);
+  const Screenshot shot(again.window, "kept_goes_on");
+  ASSERT_TRUE(shot.ok());
+  // In the hallway: "Go South" alone, the fixed buttons as in a game.
+  EXPECT_TRUE(shot.buttonAt(actionRow(0))) << shot.path();
+  EXPECT_TRUE(shot.plain(actionRow(1))) << shot.path();
+  EXPECT_TRUE(shot.buttonAt(kConsume) && shot.buttonAt(kStats)) << shot.path();
+  EXPECT_TRUE(shot.plain(kRestart)) << shot.path();
+
+  // Its button: a new game, exactly as a fresh start shows it.
+  pressNewGame();
+  EXPECT_TRUE(waitFor([&] { return again.story() == fresh; })) << again.story();
+  EXPECT_EQ(again.close(), 0);
+  EXPECT_TRUE(fs::exists(kept.path() / "XDG_STATE_HOME/mordavel/backup/story"));
+  EXPECT_EQ(again.output(), "");
+}
+
+TEST(KeptWindow, TheEndingSignalsKeepTheGameAsTheCloseDoes) {
+  TempDir kept("mordavel-kept");
+  RunningGame game(RunningGame::Opener::Fake, MORDAVEL_SOURCE_DIR, MORDAVEL_BINARY, kept.path());
+  ASSERT_FALSE(game.window.empty());
+  ASSERT_EQ(game.pressAndRead(actionRow(0), kEast), kEast);
+  kill(game.pid(), SIGTERM);
+  ASSERT_TRUE(waitFor([&] { return game.ended(); })) << game.why();
+  EXPECT_EQ(toldIn(terminal(kept.path(), "")).rfind(kEast, 0), 0u);
+}
+
+TEST(KeptWindow, AFinishedGameIsNotResumedAndTheGameOverTellsItsPlaceInTheRecord) {
+  const std::string fresh = opening();
+  TempDir kept("mordavel-kept");
+  {
+    RunningGame game(RunningGame::Opener::Fake, MORDAVEL_SOURCE_DIR, MORDAVEL_BINARY, kept.path());
+    ASSERT_FALSE(game.window.empty());
+    game.keys("ctrl+r");
+    EXPECT_TRUE(noticeTells({"No finished games in the record yet."}));
+    // The long way out (the rows of the movement buttons, which come
+    // first), fighting nothing: it ends at the exit or in a death.
+    // A death is told at the tick after the press that caused it.
+    const int rows[] = {0, 0, 1, 1, 2, 0, 1, 1, 1, 0, 1, 1, 1};
+    for (int row : rows) {
+      if (game.story().find("GAME OVER") != std::string::npos) break;
+      game.pressAndRead(actionRow(row), [](const std::string& added) {
+        return added.find("GAME OVER") != std::string::npos ||
+               RunningGame::endsWith(added, kPrompt);
+      });
+    }
+    ASSERT_NE(game.story().find("GAME OVER"), std::string::npos) << game.story();
+    EXPECT_TRUE(noticeTells({"Your best: ", "; this game: 1st of 1."}));
+    game.keys("ctrl+r");
+    EXPECT_TRUE(noticeTells({"1 game in the record; the best:\n1st: "}));
+    EXPECT_EQ(game.close(), 0);
+  }
+  RunningGame again(RunningGame::Opener::Fake, MORDAVEL_SOURCE_DIR, MORDAVEL_BINARY, kept.path());
+  ASSERT_FALSE(again.window.empty());
+  EXPECT_EQ(again.story(), fresh);
+  EXPECT_EQ(noticeText(), "");
+  EXPECT_EQ(again.close(), 0);
+  const std::string scores = terminal(kept.path(), "", "--scores");
+  EXPECT_EQ(std::count(scores.begin(), scores.end(), '\n'), 2) << scores;
+}
+
+TEST(KeptWindow, TheTerminalGoesOnWithTheWindowsGameAndTheWindowWithTheTerminals) {
+  const std::string fresh = opening();
+  TempDir kept("mordavel-kept");
+  const std::string played = terminal(kept.path(), "1\\n", "--seed 5");
+  ASSERT_NE(played.find(kEast), std::string::npos) << played;
+  RunningGame game(RunningGame::Opener::Fake, MORDAVEL_SOURCE_DIR, MORDAVEL_BINARY, kept.path());
+  ASSERT_FALSE(game.window.empty());
+  EXPECT_TRUE(noticeTells({"Your game from ", kGoesOn}));
+  // The terminal's story, in the hallway with its one way on.
+  EXPECT_EQ(game.story(), fresh + kEast);
+  const Screenshot shot(game.window, "kept_from_terminal");
+  ASSERT_TRUE(shot.ok());
+  EXPECT_TRUE(shot.buttonAt(actionRow(0)) && shot.plain(actionRow(1))) << shot.path();
+
+  const std::string south = game.pressAndRead(actionRow(0), [](const std::string& added) {
+    return RunningGame::endsWith(added, kPrompt);
+  });
+  ASSERT_EQ(south.rfind("You go south.\n\n", 0), 0u) << south;
+  EXPECT_EQ(game.close(), 0);
+  const std::string after = terminal(kept.path(), "");
+  EXPECT_EQ(after.rfind(south, 0), 0u) << after;
+  EXPECT_NE(after.find("goes on; n starts a new game instead.\n"), std::string::npos) << after;
+}
+
+TEST(KeptWindow, ASecondCopyIsToldAndKeepsNothingOfItsOwn) {
+  TempDir kept("mordavel-kept");
+  RunningGame first(RunningGame::Opener::Fake, MORDAVEL_SOURCE_DIR, MORDAVEL_BINARY, kept.path());
+  ASSERT_FALSE(first.window.empty());
+  ASSERT_EQ(first.pressAndRead(actionRow(0), kEast), kEast);
+  {
+    const std::string second = terminal(kept.path(), "1\\n");
+    EXPECT_NE(second.find("Mordavel is already running and keeps your game there: this game "
+                          "will not be kept.\n"),
+              std::string::npos)
+        << second;
+  }
+  EXPECT_EQ(first.close(), 0);
+  EXPECT_EQ(toldIn(terminal(kept.path(), "")).rfind(kEast, 0), 0u);
+
+  // And the other way round: the terminal holds the game (its input
+  // open), the window is told.
+  const std::string fresh = opening();
+  FILE* holder = popen(("env -u DISPLAY " + keptIn(kept.path()) + " '" + MORDAVEL_TEXT_BINARY +
+                        "' > /dev/null")
+                           .c_str(),
+                       "w");
+  ASSERT_NE(holder, nullptr);
+  fputs("1\n", holder);  // the hallway's one way on: kept at once
+  fflush(holder);
+  ASSERT_TRUE(waitFor([&] {
+    return readFile(kept.path() / "XDG_STATE_HOME/mordavel/game/story").find("You go south.") !=
+           std::string::npos;
+  }));
+  {
+    RunningGame second(RunningGame::Opener::Fake, MORDAVEL_SOURCE_DIR, MORDAVEL_BINARY,
+                       kept.path());
+    ASSERT_FALSE(second.window.empty());
+    EXPECT_TRUE(noticeTells({"Mordavel is already running"}));
+    EXPECT_EQ(second.story(), fresh);
+    EXPECT_EQ(second.close(), 0);
+  }
+  EXPECT_EQ(pclose(holder), 0);
+  EXPECT_EQ(toldIn(terminal(kept.path(), "")).rfind("You go south.", 0), 0u);
+}
+
+TEST(KeptWindow, ABrokenKeptGameIsToldMovedAsideAndANewGameBegins) {
+  const std::string fresh = opening();
+  TempDir kept("mordavel-kept");
+  terminal(kept.path(), "1\\n");
+  const fs::path state = kept.path() / "XDG_STATE_HOME/mordavel/game/state";
+  std::string bytes = readFile(state);
+  ASSERT_GT(bytes.size(), 100u);
+  bytes[bytes.size() / 2] ^= 0x20;
+  std::ofstream(state, std::ios::binary | std::ios::trunc) << bytes;
+
+  RunningGame game(RunningGame::Opener::Fake, MORDAVEL_SOURCE_DIR, MORDAVEL_BINARY, kept.path());
+  ASSERT_FALSE(game.window.empty());
+  EXPECT_TRUE(noticeTells({"Your kept game could not be read (", "so a new game begins",
+                           "game.broken-"}));
+  EXPECT_EQ(game.story(), fresh);
+  EXPECT_EQ(game.close(), 0);
+}
+
+TEST(KeptWindow, TheTextSizeAndTheWindowsSizeAndPlaceComeBack) {
+  TempDir kept("mordavel-kept");
+  const fs::path settings = kept.path() / "XDG_CONFIG_HOME/mordavel/settings";
+  Rect story = kStory;
+  std::optional<Screenshot> before;
+  std::map<std::string, int> place;
+  {
+    RunningGame game(RunningGame::Opener::Fake, MORDAVEL_SOURCE_DIR, MORDAVEL_BINARY, kept.path());
+    ASSERT_FALSE(game.window.empty());
+    EXPECT_EQ(game.close(), 0);
+    EXPECT_FALSE(fs::exists(settings)) << "written when nothing changed";
+  }
+  {
+    RunningGame game(RunningGame::Opener::Fake, MORDAVEL_SOURCE_DIR, MORDAVEL_BINARY, kept.path());
+    ASSERT_FALSE(game.window.empty());
+    // The notice that the first game goes on stays where it was put.
+    ASSERT_TRUE(noticeTells({kGoesOn}));
+    closeNotice();
+    run("xdotool windowsize " + game.window + " 1000 700 windowmove " + game.window + " 20 30");
+    game.keys("ctrl+plus ctrl+plus");
+    ASSERT_TRUE(waitFor([&] { return geometry(game.window)["WIDTH"] == 1000; }));
+    place = geometry(game.window);
+    story.w += 200;
+    story.h += 100;
+    // Both shots read the story's end at the same size.
+    ASSERT_TRUE(waitFor([&] {
+      before.emplace(game.window, "settings_before");
+      Screenshot again(game.window, "settings_before");
+      return before->ok() && before->same(again, story);
+    }));
+    EXPECT_EQ(game.close(), 0);
+    EXPECT_EQ(readFile(settings).rfind(
+                  "# Mordavel's window as it was last left; delete this file to start afresh.\n"
+                  "mordavel settings 1\nzoom 2\nwindow 1000x700+",
+                  0),
+              0u)
+        << readFile(settings);
+  }
+  const auto written = fs::last_write_time(settings);
+  RunningGame again(RunningGame::Opener::Fake, MORDAVEL_SOURCE_DIR, MORDAVEL_BINARY, kept.path());
+  ASSERT_FALSE(again.window.empty());
+  const auto now = geometry(again.window);
+  for (const char* key : {"X", "Y", "WIDTH", "HEIGHT"}) EXPECT_EQ(now.at(key), place.at(key)) << key;
+  // The notice that the game goes on stands over the picture, not the story.
+  EXPECT_TRUE(waitFor([&] {
+    Screenshot after(again.window, "settings_after");
+    return after.ok() && after.same(*before, story);
+  })) << before->path();
+  EXPECT_EQ(again.close(), 0);
+  EXPECT_EQ(fs::last_write_time(settings), written) << "written when nothing changed";
+  EXPECT_EQ(again.output(), "");
+}
+
+TEST(KeptWindow, SettingsThatCannotBeUsedGiveTheUsualStartToldOnlyOnStderr) {
+  const std::string fresh = opening();
+  const std::pair<std::string, std::string> cases[] = {
+      {"mordavel settings 1\nzoom 1\nwindow 5000x4000+0+0\n",
+       "mordavel: the window's kept size and place (5000x4000+0+0) do not fit the screen; it "
+       "opens as usual\n"},
+      {"not settings at all\n", "were not used (it is not a settings file)"},
+  };
+  for (const auto& [text, said] : cases) {
+    TempDir kept("mordavel-kept");
+    const fs::path settings = kept.path() / "XDG_CONFIG_HOME/mordavel/settings";
+    fs::create_directories(settings.parent_path());
+    std::ofstream(settings) << text;
+    RunningGame game(RunningGame::Opener::Fake, MORDAVEL_SOURCE_DIR, MORDAVEL_BINARY, kept.path());
+    ASSERT_FALSE(game.window.empty());
+    const auto g = geometry(game.window);
+    EXPECT_EQ(g.at("WIDTH"), 800);
+    EXPECT_EQ(g.at("HEIGHT"), 600);
+    EXPECT_EQ(game.story(), fresh);
+    EXPECT_EQ(noticeText(), "");
+    EXPECT_EQ(game.close(), 0);
+    EXPECT_NE(game.output().find(said), std::string::npos) << game.output();
+  }
+}
+
+}  // namespace
