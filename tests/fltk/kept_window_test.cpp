@@ -56,16 +56,6 @@ void pressNewGame() {
       std::to_string(height - 21) + " click 1");
 }
 
-// Presses the notice's Close, when a notice shows.
-void closeNotice() {
-  const std::string notice = noticeWindow();
-  if (notice.empty()) return;
-  const int height = geometry(notice)["HEIGHT"];
-  run("xdotool windowraise " + notice + " mousemove --window " + notice + " 320 " +
-      std::to_string(height - 21) + " click 1");
-  ASSERT_TRUE(waitFor([] { return noticeWindow().empty(); })) << "the notice stayed";
-}
-
 // Where a game started with kept = folder keeps things, for the terminal.
 std::string keptIn(const fs::path& folder) {
   return "XDG_STATE_HOME='" + (folder / "XDG_STATE_HOME").string() + "' XDG_CONFIG_HOME='" +
@@ -263,6 +253,7 @@ TEST(KeptWindow, TheTextSizeAndTheWindowsSizeAndPlaceComeBack) {
     // The notice that the first game goes on stays where it was put.
     ASSERT_TRUE(noticeTells({kGoesOn}));
     closeNotice();
+    ASSERT_EQ(noticeWindow(), "") << "the notice stayed";
     run("xdotool windowsize " + game.window + " 1000 700 windowmove " + game.window + " 20 30");
     game.keys("ctrl+plus ctrl+plus");
     ASSERT_TRUE(waitFor([&] { return geometry(game.window)["WIDTH"] == 1000; }));

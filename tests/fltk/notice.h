@@ -2,6 +2,7 @@
 // title and read back through the clipboard like the story.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,20 @@ inline ::testing::AssertionResult noticeTells(const std::vector<std::string>& pa
   });
   if (told) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "the notice reads \"" << text << "\"";
+}
+
+// Presses the notice's Close, as a player would, when a notice shows. The
+// notice is raised first: a click into the game window may have put that
+// over it.
+inline void closeNotice() {
+  const std::string window =
+      trimmed(run("xdotool search --onlyvisible --name '^Mordavel: notice$' 2>/dev/null"));
+  if (window.empty() || window.find('\n') != std::string::npos) return;
+  const std::string height =
+      trimmed(run("xdotool getwindowgeometry --shell " + window + " | sed -n 's/^HEIGHT=//p'"));
+  run("xdotool windowraise " + window + " mousemove --window " + window + " 320 " +
+      std::to_string(std::atoi(height.c_str()) - 21) + " click 1");
+  waitFor([] { return noticeText().empty(); });
 }
 
 }  // namespace mordavel::window_testing

@@ -195,6 +195,10 @@ TEST(GameWindow, LeavingTheCastleEndsTheGameAndRestartBeginsANewOne) {
   const bool died = RunningGame::endsWith(ending, deathEnding);
   ASSERT_TRUE(escaped || died) << told.substr(opening.size());
 
+  // The game over's place in the record stands in a notice over the picture
+  // until the player closes it.
+  EXPECT_TRUE(noticeTells({"; this game: 1st of 1."}));
+  closeNotice();
   const Screenshot over(game.window, "game_over");
   ASSERT_TRUE(over.ok());
   EXPECT_TRUE(over.buttonAt(kRestart)) << over.path();

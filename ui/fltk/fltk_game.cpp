@@ -101,10 +101,18 @@ void FltkGame::newGame() {
 }
 
 void FltkGame::tellNews() {
+  // A game over's place has had its time once the next game begins.
+  if (toldGameOver_ && game_ && !game_->app.gameEnded) {
+    platform_.closeNotice();
+    toldGameOver_ = false;
+  }
   std::string text;
   for (const std::string& notice : session_.takeNotices()) text += (text.empty() ? "" : "\n\n") + notice;
-  if (const auto place = session_.takeGameOver()) text += (text.empty() ? "" : "\n\n") + *place;
-  if (!text.empty()) platform_.notify(text);
+  const auto place = session_.takeGameOver();
+  if (place) text += (text.empty() ? "" : "\n\n") + *place;
+  if (text.empty()) return;
+  platform_.notify(text);
+  toldGameOver_ = place.has_value();
 }
 
 void FltkGame::showScores() {

@@ -48,6 +48,7 @@ class FltkGame {
   Chance& chance_;
   std::unique_ptr<Game> game_;  // goes before the platform it draws on
   int signalPipe_[2] = {-1, -1};
+  bool toldGameOver_ = false;  // the notice shows a game over's place
 };
 
 }  // namespace mordavel

@@ -57,6 +57,7 @@ class GameWindow : public Fl_Double_Window {
   PicturePanel& picture() { return *picture_; }
   // A short notice over the picture, replacing the one showing.
   void tell(const std::string& text, Notice::Action action = {});
+  void closeNotice() { notice_.close(); }
 
   // The story's text size, as a step of Ctrl+plus from its size at start.
   int zoomStep() const { return zoomStep_; }

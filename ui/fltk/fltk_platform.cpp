@@ -154,6 +154,10 @@ void FltkPlatform::notify(const std::string& text, Notice::Action action) {
   if (window_) window_->tell(text, std::move(action));
 }
 
+void FltkPlatform::closeNotice() {
+  if (window_) window_->closeNotice();
+}
+
 void FltkPlatform::placeAsKept() {
   const WindowSettings& s = startWith_;
   // Whole on one screen's work area, and no smaller than the window can be.

@@ -56,6 +56,7 @@ class FltkPlatform : public Platform {
 
   // A notice over the picture, outside the story.
   void notify(const std::string& text, Notice::Action action = {});
+  void closeNotice();
   // Ends the game as the window's close does (the ending signals).
   void close() { deliver(Event{Event::Kind::Close}); }
   // The window back to what a fresh start shows before its game; the
