@@ -9,7 +9,9 @@
 //   start (the program run to its first choices and ended);
 // - the sizes of the kept files.
 //
-//   bench_kept [PATH_TO_mordavel-text]
+//   bench_kept [--quick] [PATH_TO_mordavel-text]
+//
+// --quick makes one short round of each, to see that it still runs.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -38,8 +40,8 @@ namespace {
 using namespace mordavel;
 namespace fs = std::filesystem;
 
-constexpr int kRounds = 7;           // with and without, alternating
-constexpr int kPressesPerRound = 48;  // the story filled anew every 8
+int rounds = 7;             // with and without, alternating
+int pressesPerRound = 48;  // the story filled anew every 8
 
 const std::string kPressText =
     "  You stand in the castle's entrance hallway. It is dark and gloomy, the plaster "
@@ -129,11 +131,11 @@ void pressesAt(std::size_t length, const fs::path& home) {
   Costs with, without;
   std::mt19937 pickWith(5), pickWithout(5);
   Player kept(true, home), bare(false, home);
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     for (int side = 0; side < 2; ++side) {
       const bool keeping = (round + side) % 2 == 0;
       Player& player = keeping ? kept : bare;
-      for (int i = 0; i < kPressesPerRound; ++i) {
+      for (int i = 0; i < pressesPerRound; ++i) {
         if (i % 8 == 0) player.fill(story);
         player.press(keeping ? pickWith : pickWithout, keeping ? with : without);
       }
@@ -178,10 +180,16 @@ double startMs(const std::string& program, const fs::path& home) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args.front() == "--quick") {
+    rounds = 1;
+    pressesPerRound = 8;
+    args.erase(args.begin());
+  }
   char pattern[] = "/tmp/mordavel-bench-kept-XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   const fs::path scratch = pattern;
-  std::printf("Keeping the game: medians of %d rounds, kept and not kept alternating\n\n", kRounds);
+  std::printf("Keeping the game: medians of %d rounds, kept and not kept alternating\n\n", rounds);
   for (std::size_t length : {std::size_t{10'000}, std::size_t{4'000'000}}) {
     pressesAt(length, scratch / ("presses-" + std::to_string(length)));
     std::printf("\n");
@@ -202,10 +210,11 @@ int main(int argc, char** argv) {
               static_cast<std::uintmax_t>(fs::file_size(game / "story")));
 
   const std::string program =
-      argc > 1 ? argv[1] : (fs::path(argv[0]).parent_path() / "../ui/text/mordavel-text").string();
+      !args.empty() ? args.front()
+                    : (fs::path(argv[0]).parent_path() / "../ui/text/mordavel-text").string();
   if (fs::exists(program)) {
     std::vector<double> resumed, fresh;
-    for (int round = 0; round < 2 * kRounds; ++round) {
+    for (int round = 0; round < 2 * rounds; ++round) {
       const fs::path freshHome = scratch / ("fresh-" + std::to_string(round));
       fs::create_directories(freshHome);
       if (round % 2 == 0) {

@@ -3,11 +3,19 @@
 // buttons pressed through their own callbacks (never the two openers), each
 // timed with the redraw that follows it (see press_timing.h).
 //
-//   bench_press
+// With --kept the game is kept as the game keeps it (in a folder of its
+// own), and each press is timed with its keeping: the snapshot taken and
+// handed on, and the writer's thread's work on the files done at once.
+//
+//   bench_press [--kept]
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Window.H>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +23,7 @@
 #include "app/chance.h"
 #include "app/game.h"
 #include "bench/press_timing.h"
+#include "system/kept_session.h"
 #include "ui/fltk/fltk_platform.h"
 
 namespace {
@@ -34,11 +43,24 @@ std::vector<Fl_Button*> pressable(Fl_Window& window) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool kept = argc > 1 && std::string(argv[1]) == "--kept";
+  char folder[] = "/tmp/mordavel-bench-press-XXXXXX";
+  if (kept && !mkdtemp(folder)) return 1;
   mordavel::FltkPlatform platform;
   mordavel::Chance chance;
-  mordavel::Game game(platform, chance);
-  game.app.Init();
+  std::unique_ptr<mordavel::KeptSession> session;
+  if (kept) {
+    session = std::make_unique<mordavel::KeptSession>(platform, std::string(folder) + "/state",
+                                                      std::string(folder) + "/data");
+    session->open(true);
+  }
+  mordavel::Platform& screen = session ? session->platform() : platform;
+  mordavel::Game game(screen, chance);
+  if (session)
+    session->startNew(game);
+  else
+    game.app.Init();
   Fl_Window* window = Fl::first_window();
   if (!window || !mordavel::bench::waitDrawn(*window)) return 1;
 
@@ -46,8 +68,9 @@ int main() {
   Fl_Button* next = nullptr;
   mordavel::bench::timePresses({
       [&](const std::string& story) {
-        platform.setStory("");
-        platform.appendStory(story);
+        screen.setStory("");
+        screen.appendStory(story);
+        if (session) session->finish();  // the whole story on disk, untimed
       },
       [&] {
         const std::vector<Fl_Button*> buttons = pressable(*window);
@@ -55,8 +78,12 @@ int main() {
       },
       [&] {
         if (next) next->do_callback();
+        if (session) session->finish();
       },
   });
   platform.endProgram();
+  session.reset();
+  std::error_code ec;
+  if (kept) std::filesystem::remove_all(folder, ec);
   return 0;
 }

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# What keeping the game costs, measured side by side in one run:
+# - the CPU of a whole press in the game window (its callback and the
+#   redraw after it), kept against not kept, at 10 KB and 4 MB of story
+#   (and 100 KB and 1 MB), ROUNDS (5) times each, alternating, on an Xvfb
+#   of its own; kept, the press is timed with its keeping and the writing
+#   of the files (bench_press --kept);
+# - bench_kept: the terminal game's press kept against not kept, the start
+#   of mordavel-text with a 4 MB story kept against a fresh one, and the
+#   kept files' sizes.
+#
+#   bash bench/kept.sh            builds build-bench (Release, benchmarks on)
+#   bash bench/kept.sh FOLDER     uses the benchmarks already built there
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+rounds="${ROUNDS:-5}"
+build="${1:-build-bench}"
+if [[ -z "${1:-}" ]]; then
+  bash tools/install-deps.sh
+  bash tools/install-deps.sh libbenchmark-dev
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMORDAVEL_BENCH=ON >/dev/null
+  cmake --build "$build" -j"$(nproc)" --target bench_press bench_kept mordavel-text >/dev/null
+fi
+press="$build/bench/bench_press"
+kept="$build/bench/bench_kept"
+text="$build/ui/text/mordavel-text"
+for tool in "$press" "$kept" "$text"; do
+  [[ -x "$tool" ]] || { echo "kept.sh: $tool is missing" >&2; exit 1; }
+done
+
+results="$(mktemp -d)"
+xvfb_pid=""
+cleanup() {
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$results"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$results/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s "$results/display" ]] && break; sleep 0.1; done
+[[ -s "$results/display" ]] || { echo "kept.sh: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$results/display")"
+# A home of its own: nothing of the player's is read or written.
+export HOME="$results/home" XDG_STATE_HOME="$results/home/state" XDG_CONFIG_HOME="$results/home/config" \
+  XDG_DATA_HOME="$results/home/data" XDG_CACHE_HOME="$results/home/cache"
+mkdir -p "$HOME"
+
+echo "Presses in the window: $rounds rounds, kept and not kept alternating ($DISPLAY)" >&2
+for ((round = 0; round < rounds; round++)); do
+  if ((round % 2 == 0)); then order=(kept plain); else order=(plain kept); fi
+  for name in "${order[@]}"; do
+    if [[ $name == kept ]]; then "$press" --kept; else "$press"; fi >"$results/press.$name.$round"
+  done
+done
+
+# median NAME LENGTH: the median over the rounds of "press LENGTH value".
+median() {
+  cat "$results/press.$1."* | awk -v n="$2" '$1 == "press" && $2 == n { print $3 }' | sort -g |
+    awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2];
+                             else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+printf "%-40s %10s %10s %8s\n" "CPU of a whole press (ms), median" "kept" "not kept" "ratio"
+for length in 10000 100000 1000000 4000000; do
+  awk -v l="a press, $((length / 1000)) KB of story" -v k="$(median kept "$length")" \
+    -v p="$(median plain "$length")" \
+    'BEGIN { printf "%-40s %10.3f %10.3f %8.2f\n", l, k, p, (p != 0 ? k / p : 0) }'
+done
+echo
+"$kept" "$text"
