@@ -87,7 +87,7 @@ class KeptSession::Forwarder : public Platform {
       if (event.kind == Event::Kind::Press) s_.noteChange();
       handler(event);
       s_.afterEvent(event);
-      if (s_.afterEvent_) s_.afterEvent_();
+      if (s_.eventDone_) s_.eventDone_();
     });
   }
   void openWindow(const std::string& title, const std::string& visitLabel) override {
@@ -252,7 +252,8 @@ void KeptSession::keepNow() {
   info.keptAt = std::time(nullptr);
   info.note = writeNote({roomsSeen_, game_->chance.state().hasClock});
   next.snapshot = keepGame(*game_, info);
-  next.whole = std::exchange(wholeNext_, false) || writeFailed_.exchange(false);
+  const bool failedBefore = writeFailed_.exchange(false);
+  next.whole = std::exchange(wholeNext_, false) || failedBefore;
   if (next.whole)
     next.story = story_;
   else

@@ -79,7 +79,7 @@ class KeptSession {
   std::optional<std::string> takeGameOver();
   // Called after every event, for a front end that tells things as they
   // come (the window): then take them.
-  void afterEveryEvent(std::function<void()> then) { afterEvent_ = std::move(then); }
+  void afterEveryEvent(std::function<void()> then) { eventDone_ = std::move(then); }
 
   // Keeps what changed and waits until everything is written: at close and
   // on the ending signals.
@@ -127,7 +127,7 @@ class KeptSession {
 
   std::vector<std::string> notices_;
   std::optional<std::string> gameOver_;
-  std::function<void()> afterEvent_;
+  std::function<void()> eventDone_;
 
   // Shared with the writer's thread.
   std::mutex mutex_;

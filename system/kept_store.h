@@ -13,6 +13,7 @@
 // The store knows nothing of the game: snapshots are opaque bytes.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -44,6 +45,7 @@ class KeptStore {
   KeptStore(const KeptStore&) = delete;
   KeptStore& operator=(const KeptStore&) = delete;
 
+  // Safe to ask from any thread: a failed write may change it.
   Access access() const { return access_; }
   // Why the store is Unusable (or what last went wrong), in one phrase.
   const std::string& problem() const { return problem_; }
@@ -96,7 +98,7 @@ class KeptStore {
   void clearLeftovers();
 
   std::string folder_;
-  Access access_ = Access::Unusable;
+  std::atomic<Access> access_{Access::Unusable};
   std::string problem_;
   int lockFd_ = -1;
   int storyFd_ = -1;

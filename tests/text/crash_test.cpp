@@ -18,10 +18,9 @@
 #include <random>
 #include <thread>
 
-#include "app/game.h"
 #include "keep/kept_game.h"
-#include "support/recording_platform.h"
 #include "text/child.h"
+#include "text/seeded_moves.h"
 
 namespace mordavel::text_testing {
 namespace {
@@ -35,57 +34,10 @@ std::string readBytes(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The clock of --seed: it starts at the seed, 10 ms a tick.
-class TickedClock : public Chance {
- public:
-  explicit TickedClock(std::uint32_t start) : now(start) {}
-  std::uint32_t milliseconds() override { return now; }
-  std::uint32_t now;
-};
-
-// The game the terminal plays for kSeed, moved by random choices the
-// terminal lists (restarting whenever it is over); after every move, the
-// story so far.
-struct Reference {
-  std::vector<std::string> keys;      // the line typed for each move
-  std::vector<std::size_t> storyAt;   // story length after the start and each move
-  std::string story;
-
-  explicit Reference(std::size_t moves) {
-    testing::RecordingPlatform platform;
-    TickedClock clock(kSeed);
-    Game game(platform, clock);
-    game.app.Init();
-    const auto tick = [&] {
-      clock.now += 10;
-      platform.tick();
-    };
-    tick();
-    storyAt.push_back(platform.story.size());
-    std::mt19937 pick(kSeed);
-    for (std::size_t m = 0; m < moves; ++m) {
-      std::vector<std::pair<std::string, WidgetId>> choices;
-      for (const auto& shown : platform.buttons())
-        choices.push_back({std::to_string(choices.size() + 1), shown.id});
-      for (const auto& [key, id] : {std::pair<const char*, WidgetId>{"i", widget::InventoryBtn},
-                                    {"c", widget::ConsumeBtn},
-                                    {"s", widget::StatsBtn},
-                                    {"r", widget::RestartGameBtn}})
-        if (platform.isVisible(id)) choices.push_back({key, id});
-      const auto& [key, id] = choices[pick() % choices.size()];
-      keys.push_back(key);
-      platform.press(id);
-      tick();
-      storyAt.push_back(platform.story.size());
-    }
-    story = platform.story;
-  }
-};
-
 TEST(TextCrash, AGameKilledAtAnyMomentGoesOnWholeAndIsNeverToldItIsBroken) {
   const char* wanted = std::getenv("MORDAVEL_CRASH_RUNS");
   const int runs = wanted ? std::max(1, std::atoi(wanted)) : 30;
-  const Reference reference(4000);
+  const SeededMoves reference(kSeed, 4000);
   ScratchDir home;
   ChildSetup setup;
   setup.home = home.path();
@@ -102,8 +54,7 @@ TEST(TextCrash, AGameKilledAtAnyMomentGoesOnWholeAndIsNeverToldItIsBroken) {
       anyKept = false;
     }
     if (!anyKept) kept = 0;
-    std::string input;
-    for (std::size_t m = kept; m < kept + 50; ++m) input += reference.keys[m] + "\n";
+    const std::string input = reference.input(kept, 50);
 
     TextChild child(anyKept ? std::vector<std::string>{}
                             : std::vector<std::string>{"--seed", std::to_string(kSeed)},

@@ -19,6 +19,7 @@
 #include "keep/kept_game.h"
 #include "support/recording_platform.h"
 #include "text/child.h"
+#include "text/seeded_moves.h"
 
 namespace mordavel::text_testing {
 namespace {
@@ -324,6 +325,24 @@ TEST(TextKept, AFolderThatCannotBeWrittenIsToldOnceAndTheGamePlaysOn) {
   EXPECT_EQ(run.out.substr(0, told.size() + opening().size()), told + opening());
   EXPECT_NE(run.out.find(kEast), std::string::npos);
   EXPECT_EQ(count(run.out, "cannot keep"), 1u);
+}
+
+TEST(TextKept, AScoreRecordThatCannotBeWrittenIsToldOnceAndTheGamePlaysOn) {
+  const SeededMoves toTheEnd(7, 2000, true);
+  ASSERT_TRUE(toTheEnd.ended) << "no game over in " << toTheEnd.keys.size() << " moves";
+  ScratchDir dir;
+  writeFile(dir.path() + "/file", "a file where a folder should be");
+  ChildSetup setup;
+  setup.env["XDG_DATA_HOME"] = dir.path() + "/file/data";
+  const Finished run = runText({"--seed", "7"}, toTheEnd.input() + "r\n1\n", setup);
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string told = "Mordavel cannot keep your scores (cannot make " + dir.path() +
+                           "/file/data: Not a directory).\n";
+  EXPECT_EQ(count(run.out, told), 1u) << run.out;
+  EXPECT_EQ(count(run.out, "Your best: "), 0u);
+  EXPECT_EQ(count(run.out, "GAME OVER\n"), 1u);
+  EXPECT_NE(run.out.find("Restart Game\n\nGame has been reset.\n\nMordavel, v1.0"),
+            std::string::npos);
 }
 
 TEST(TextKept, TwoCopiesStartedAtOnceKeepOneGameBetweenThemAndLoseNone) {
