@@ -3,8 +3,9 @@
 # - the CPU of a whole press in the game window (its callback and the
 #   redraw after it), kept against not kept, at 10 KB and 4 MB of story
 #   (and 100 KB and 1 MB), ROUNDS (5) times each, alternating, on an Xvfb
-#   of its own; kept, the press is timed with its keeping and the writing
-#   of the files (bench_press --kept);
+#   of its own; kept, the press is timed with its keeping (bench_press
+#   --kept): the event loop's CPU, and the whole process's with the
+#   writer's thread writing the files;
 # - bench_kept: the terminal game's press kept against not kept, the start
 #   of mordavel-text with a 4 MB story kept against a fresh one, and the
 #   kept files' sizes.
@@ -55,17 +56,20 @@ for ((round = 0; round < rounds; round++)); do
   done
 done
 
-# median NAME LENGTH: the median over the rounds of "press LENGTH value".
+# median NAME KEY LENGTH: the median over the rounds of "KEY LENGTH value".
 median() {
-  cat "$results/press.$1."* | awk -v n="$2" '$1 == "press" && $2 == n { print $3 }' | sort -g |
+  cat "$results/press.$1."* | awk -v k="$2" -v n="$3" '$1 == k && $2 == n { print $3 }' | sort -g |
     awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2];
                              else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
-printf "%-40s %10s %10s %8s\n" "CPU of a whole press (ms), median" "kept" "not kept" "ratio"
+row() {  # LABEL KEY LENGTH
+  awk -v l="$1" -v k="$(median kept "$2" "$3")" -v p="$(median plain "$2" "$3")" \
+    'BEGIN { printf "  %-42s %10.3f %10.3f %8.2f\n", l, k, p, (p != 0 ? k / p : 0) }'
+}
+printf "%-44s %10s %10s %8s\n" "CPU of a whole press in the window (ms)" "kept" "not kept" "ratio"
 for length in 10000 100000 1000000 4000000; do
-  awk -v l="a press, $((length / 1000)) KB of story" -v k="$(median kept "$length")" \
-    -v p="$(median plain "$length")" \
-    'BEGIN { printf "%-40s %10.3f %10.3f %8.2f\n", l, k, p, (p != 0 ? k / p : 0) }'
+  row "$((length / 1000)) KB of story, the event loop" press "$length"
+  row "$((length / 1000)) KB, with the writer's thread" press_all "$length"
 done
 echo
 "$kept" "$text"

@@ -5,7 +5,8 @@
 //
 // With --kept the game is kept as the game keeps it (in a folder of its
 // own), and each press is timed with its keeping: the snapshot taken and
-// handed on, and the writer's thread's work on the files done at once.
+// handed to the writer's thread (on the event loop), and that thread's
+// writing of the files, waited for (in the whole process's CPU).
 //
 //   bench_press [--kept]
 #include <FL/Fl.H>

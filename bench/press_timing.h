@@ -35,9 +35,11 @@ inline std::string storyOf(std::size_t bytes) {
   return story;
 }
 
-inline double cpuMs() {
+// The CPU of the whole process, or of the calling thread alone (the event
+// loop's, when another thread writes files meanwhile).
+inline double cpuMs(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
   timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
@@ -82,7 +84,8 @@ struct PressTarget {
 };
 
 // Prints "press <story bytes> <median CPU ms of a whole press>" for each
-// length, and "rss_kb <story bytes> <resident KB>" with that story shown.
+// length (the event loop's thread; the whole process's as "press_all"),
+// and "rss_kb <story bytes> <resident KB>" with that story shown.
 // The story is filled anew every few presses so it stays near its length;
 // the first press after a fill (which scrolls from the top) is not timed.
 // MORDAVEL_BENCH_LENGTH (bytes) times that one length only, with more
@@ -97,7 +100,7 @@ inline void timePresses(const PressTarget& target) {
   }
   for (std::size_t length : lengths) {
     const std::string story = storyOf(length);
-    std::vector<double> costs;
+    std::vector<double> costs, allCosts;
     long rss = 0;
     for (int batch = 0; batch < batches; ++batch) {
       target.setStory(story);
@@ -109,13 +112,15 @@ inline void timePresses(const PressTarget& target) {
       for (int i = 0; i < pressesPerBatch; ++i) {
         idleFor(0.012);
         target.choose();
-        const double start = cpuMs();
+        const double start = cpuMs(CLOCK_THREAD_CPUTIME_ID), startAll = cpuMs();
         target.press();
         Fl::flush();
-        costs.push_back(cpuMs() - start);
+        costs.push_back(cpuMs(CLOCK_THREAD_CPUTIME_ID) - start);
+        allCosts.push_back(cpuMs() - startAll);
       }
     }
     std::printf("press %zu %.4f\n", length, median(costs));
+    std::printf("press_all %zu %.4f\n", length, median(allCosts));
     std::printf("rss_kb %zu %ld\n", length, rss);
     std::fflush(stdout);
   }

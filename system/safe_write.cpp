@@ -79,12 +79,6 @@ bool writeWholeFile(const std::string& path, const std::string& text, std::strin
     unlink(temp.c_str());
     return false;
   }
-  // The new name lasts through a power cut only once the folder is on disk.
-  const int folder = open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    fsync(folder);
-    close(folder);
-  }
   return true;
 }
 
