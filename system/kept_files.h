@@ -20,9 +20,10 @@ struct KeptRead {
 };
 
 // Reads the whole file at path when it is a regular file of at most
-// maxBytes. With prefix set, reads only the first prefix bytes instead,
-// and refuses a file shorter than that.
+// maxBytes.
 KeptRead readKeptFile(const std::string& path, std::size_t maxBytes);
+// Reads the first prefix bytes of the regular file at path, whatever
+// follows them; refuses a file shorter than that.
 KeptRead readKeptPrefix(const std::string& path, std::size_t prefix);
 
 // The local time as 20250312-142501, for the names of files moved aside.

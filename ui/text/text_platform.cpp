@@ -340,6 +340,8 @@ void TextPlatform::write(const std::string& text) {
   }
 }
 
+namespace {
+
 // What the last move told, for a game that goes on: a terminal cannot show
 // the old story again, and all of it would flood a screen reader. It is the
 // story since the prompt before the last one, its last paragraphs at most
@@ -359,6 +361,8 @@ std::string lastMoveOf(const std::string& story) {
   }
   return story.substr(from);
 }
+
+}  // namespace
 
 int playInTerminal(const TextOptions& options) {
   if (options.scores) {
