@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Typesets the player's instructions, docs/instructions.ms, into
 # Mordavel_Readme.pdf in the repository root, where the game's
-# "Get Instructions" button looks for it.
+# "Get Instructions" button looks for it. The build makes the same
+# instructions as plain text for the terminal game (docs/CMakeLists.txt).
 #
 # Run from anywhere:  bash tools/make_instructions.sh
 # Installs groff, ghostscript and poppler-utils with apt-get when missing.
