@@ -17,6 +17,7 @@
 #include "ui/fltk/fltk_icon.h"
 #include "ui/fltk/fltk_picture_panel.h"
 #include "ui/fltk/fltk_story_view.h"
+#include "ui/fltk/fltk_keys.h"
 #include "ui/fltk/fltk_transcript.h"
 #include "ui/layout.h"
 
@@ -34,22 +35,6 @@ constexpr int kMostDigits = 8;  // one key for each row of action buttons
 constexpr int kLeftTab = 0xfe20;
 constexpr int kSmallestLabelSize = 8;
 constexpr int kLabelMargin = 4;
-
-constexpr const char* kKeys =
-    "Keys\n"
-    "1 to 8: the action buttons, from the top\n"
-    "i, c, s: Show Inventory, Consume, Show Stats\n"
-    "r: Restart Game (once a game is over)\n"
-    "h, v: Get Instructions, Visit the web site\n"
-    "Tab, Shift+Tab, Up, Down: move among the buttons\n"
-    "Enter, Space: press the button with the focus\n"
-    "Ctrl+plus, Ctrl+minus, Ctrl+0: larger, smaller, usual text\n"
-    "Ctrl+S: save the story to a file\n"
-    "Ctrl+N: a new game\n"
-    "Ctrl+R: the record of finished games\n"
-    "F11: full screen, or back\n"
-    "Ctrl+Q: leave the game\n"
-    "F1: these keys";
 
 // A push button that knows which of the game's widgets it is. (FLTK keeps
 // a callback's argument and its user data in one field, so the id cannot
@@ -442,6 +427,10 @@ void GameWindow::toggleFullScreen() {
     fullscreen();
 }
 
-void GameWindow::showKeys() { tell(kKeys); }
+void GameWindow::showKeys() {
+  std::string keys = std::string("Keys\n") + kWindowKeys;
+  keys.pop_back();
+  tell(keys);
+}
 
 }  // namespace mordavel

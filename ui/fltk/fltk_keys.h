@@ -1,0 +1,22 @@
+// The window's keys as players are told them, one key or group a line: by
+// F1 in the window, and by mordavel --help.
+#pragma once
+
+namespace mordavel {
+
+inline constexpr const char* kWindowKeys =
+    "1 to 8: the action buttons, from the top\n"
+    "i, c, s: Show Inventory, Consume, Show Stats\n"
+    "r: Restart Game (once a game is over)\n"
+    "h, v: Get Instructions, Visit the web site\n"
+    "Tab, Shift+Tab, Up, Down: move among the buttons\n"
+    "Enter, Space: press the button with the focus\n"
+    "Ctrl+plus, Ctrl+minus, Ctrl+0: larger, smaller, usual text\n"
+    "Ctrl+S: save the story to a file\n"
+    "Ctrl+N: a new game\n"
+    "Ctrl+R: the record of finished games\n"
+    "F11: full screen, or back\n"
+    "Ctrl+Q: leave the game\n"
+    "F1: these keys\n";
+
+}  // namespace mordavel
