@@ -108,7 +108,9 @@ shot="$build/installed_game.png"
 import -window "$window" "$shot"
 
 # The picture panel (404,4 384x264) is covered edge to edge; the plain window
-# background shows beside the bottom button row.
+# background shows beside the bottom button row. The places are written out,
+# as in the window tests: the installed game is checked against the settled
+# layout, not against the code that makes it.
 pixel() { convert "$shot" -format "%[hex:p{$1,$2}]" info:; }
 background=$(pixel 796 590)
 for at in "404 4" "787 4" "404 267" "787 267" "596 136"; do

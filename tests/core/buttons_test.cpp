@@ -1,4 +1,4 @@
-// The pool of action buttons, the window's geometry and the openers.
+// The pool of action buttons and the window's geometry.
 #include <gtest/gtest.h>
 
 #include "support/recording_platform.h"
@@ -60,17 +60,8 @@ TEST(ActionButtons, APressOfAFreedOrUnknownWidgetDoesNothing) {
   EXPECT_EQ(t.g().app.currentRm, 6);
 }
 
-TEST(Openers, VisitAndInstructionsOpenWithoutTouchingTheStory) {
-  TestGame t;
-  const std::string before = t.platform.story;
-  t.platform.press(widget::VisitURLBtn);
-  t.platform.press(widget::InstructionBtn);
-  // The game names the document as its rules do; the front end finds it.
-  EXPECT_EQ(t.platform.opened,
-            (std::vector<std::string>{"web " + kMakerWebAddress, "doc Mordavel_Readme.pdf"}));
-  EXPECT_EQ(t.platform.story, before);
-}
-
+// The settled places written out, not computed: the layout is checked
+// against them, not against itself.
 TEST(Layout, An800By600ClientPutsEveryWidgetInItsPlace) {
   const WindowLayout l = layoutFor(800, 600, 384);
   auto box = [](Box b) { return std::vector<int>{b.x, b.y, b.w, b.h}; };

@@ -292,6 +292,7 @@ TEST(Commands, VisitAndInstructionsOpenThingsButNeverChangeTheStory) {
 
   t.platform.press(widget::VisitURLBtn);
   t.platform.press(widget::InstructionBtn);
+  // The game names the document as its rules do; the front end finds it.
   EXPECT_EQ(t.platform.opened,
             (std::vector<std::string>{"web " + kMakerWebAddress, "doc Mordavel_Readme.pdf"}));
   EXPECT_EQ(t.platform.story, story);

@@ -69,10 +69,13 @@ TEST(EventLoop, IdleTicksChangeNothing) {
   TestGame t;
   const std::string before = t.platform.story;
   const int added = t.platform.buttonsAdded, removed = t.platform.buttonsRemoved;
+  const std::size_t population = t.g().entities.entities().size();
   for (int i = 0; i < 100; ++i) t.platform.tick();
   EXPECT_EQ(t.platform.story, before);
   EXPECT_EQ(t.platform.buttonsAdded, added);
   EXPECT_EQ(t.platform.buttonsRemoved, removed);
+  EXPECT_EQ(t.g().entities.entities().size(), population);
+  EXPECT_TRUE(t.chance.requests.empty());
   EXPECT_FALSE(t.platform.ended);
 }
 

@@ -245,17 +245,5 @@ TEST_F(TurnProcessing, ThePlayersDeathEndsTheGameAtTheSameEvent) {
   EXPECT_TRUE(t.platform.isVisible(widget::RestartGameBtn));
 }
 
-TEST_F(TurnProcessing, AnIdleTickChangesNothing) {
-  const int added = t.platform.buttonsAdded, removed = t.platform.buttonsRemoved;
-  const std::string story = t.platform.story;
-  const std::size_t population = g().entities.entities().size();
-  t.platform.tick();
-  EXPECT_EQ(t.platform.buttonsAdded, added);
-  EXPECT_EQ(t.platform.buttonsRemoved, removed);
-  EXPECT_EQ(t.platform.story, story);
-  EXPECT_EQ(g().entities.entities().size(), population);
-  EXPECT_TRUE(t.chance.requests.empty());
-}
-
 }  // namespace
 }  // namespace mordavel::testing
