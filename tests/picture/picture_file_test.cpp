@@ -76,10 +76,10 @@ TEST(PictureFile, EveryKindIsShownOrRefusedAsItShouldBe) {
         EXPECT_EQ(first.refusal, "");
         break;
     }
-    EXPECT_FALSE(first.again);
+    EXPECT_FALSE(first.fromCache);
     // Asked again for the same file, the loader answers from memory.
     const PanelPictureFiles::Outcome second = files.load(folder.file().string());
-    EXPECT_TRUE(second.again);
+    EXPECT_TRUE(second.fromCache);
     EXPECT_EQ(second.picture, first.picture);
     EXPECT_EQ(second.refusal, first.refusal);
   }
@@ -134,11 +134,11 @@ TEST(PictureFile, AFileReplacedByAnotherIsReadAgain) {
   kindNamed("greyscale").make(folder.file());
   const auto shown = files.load(path);
   ASSERT_TRUE(shown.picture) << shown.refusal;
-  EXPECT_FALSE(shown.again);
+  EXPECT_FALSE(shown.fromCache);
   expectCovers(*shown.picture, kindNamed("greyscale").colour);
   fs::remove(folder.file());
   const auto gone = files.load(path);
-  EXPECT_FALSE(gone.again);
+  EXPECT_FALSE(gone.fromCache);
   EXPECT_FALSE(gone.picture);
   EXPECT_EQ(gone.refusal, "");
 }

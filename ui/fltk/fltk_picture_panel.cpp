@@ -126,7 +126,7 @@ PicturePanel::~PicturePanel() = default;
 
 bool PicturePanel::showFile(const std::string& path) {
   const PictureFiles<ShownPicture>::Outcome outcome = files_->load(path);
-  if (!outcome.refusal.empty() && !outcome.again)
+  if (!outcome.refusal.empty() && !outcome.fromCache)
     std::fprintf(stderr, "mordavel: the picture %s is not shown: %s\n", path.c_str(),
                  outcome.refusal.c_str());
   if (!outcome.picture) return false;
