@@ -3,15 +3,24 @@
 # libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer, seeded
 # with every small file of the picture table.
 #
-#   bash tools/fuzz-picture.sh [duration]     e.g. 30m (the default), 2h, 600 (seconds)
+#   bash tools/fuzz-picture.sh [duration]          e.g. 30m (the default), 2h, 600 (seconds)
+#   bash tools/fuzz-picture.sh --check [duration]  the short form tools/test.sh runs (20 s):
+#                                                  stops and fails at the first finding
 #
-# Builds in build-fuzz-picture/ (or $FUZZ_BUILD). Crashing, slow (over 2 s)
-# and memory-hungry inputs land in its findings/ folder; the corpus grows
-# in corpus/ and is reused by the next run.
+# Configures and builds the fuzz targets (-DMORDAVEL_FUZZ=ON, clang) in
+# build-fuzz-picture/ (or $FUZZ_BUILD). A long run saves crashing, slow
+# (over 2 s) and memory-hungry inputs in its findings/ folder and goes on;
+# its corpus grows in corpus/ and is reused by the next run. A check runs
+# on the seeds alone and keeps nothing but a finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-duration="${1:-30m}"
+check=false
+if [ "${1:-}" = --check ]; then
+  check=true
+  shift
+fi
+duration="${1:-$($check && echo 20 || echo 30m)}"
 case "$duration" in
   *h) seconds=$(( ${duration%h} * 3600 )) ;;
   *m) seconds=$(( ${duration%m} * 60 )) ;;
@@ -20,20 +29,33 @@ case "$duration" in
 esac
 build="${FUZZ_BUILD:-build-fuzz-picture}"
 
-bash tools/install-deps.sh clang-14 libclang-rt-14-dev libjpeg-dev
+bash tools/install-deps.sh build-essential cmake clang-14 libclang-rt-14-dev libjpeg-dev \
+  googletest libgtest-dev
+CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORDAVEL_FUZZ=ON \
+  -DMORDAVEL_TESTS=ON -DMORDAVEL_WINDOW=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target picture_fuzzer make_picture_seeds >/dev/null
+fuzzer="$build/tests/picture/picture_fuzzer"
 
-mkdir -p "$build/corpus" "$build/findings"
-common=(-std=c++17 -O1 -g -I. -Itests)
-clang++-14 "${common[@]}" tests/picture/picture_kinds.cpp tests/picture/make_seeds.cpp -ljpeg \
-  -o "$build/make_seeds"
 rm -rf "$build/seeds"
-"$build/make_seeds" "$build/seeds"
-clang++-14 "${common[@]}" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  picture/picture_file.cpp tests/picture/picture_fuzzer.cpp -ljpeg -o "$build/picture_fuzzer"
+"$build/tests/picture/make_picture_seeds" "$build/seeds"
+mkdir -p "$build/findings"
+limits=(-timeout=2 -rss_limit_mb=1024 -max_len=65536 -max_total_time="$seconds"
+        -artifact_prefix="$build/findings/" -print_final_stats=1)
+
+if $check; then
+  scratch="$(mktemp -d)"
+  trap 'rm -rf "$scratch"' EXIT
+  # New inputs go to the scratch corpus; the first finding ends the run.
+  "$fuzzer" "$scratch" "$build/seeds" "${limits[@]}"
+  exit
+fi
 
 # One worker (the machine is shared); a finding is saved and the run goes on.
-"$build/picture_fuzzer" "$build/corpus" "$build/seeds" \
-  -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
-  -max_total_time="$seconds" -timeout=2 -rss_limit_mb=1024 -max_len=65536 \
-  -artifact_prefix="$build/findings/" -print_final_stats=1
-echo "findings: $(find "$build/findings" -type f | wc -l) in $build/findings"
+# The run fails when it found anything new.
+mkdir -p "$build/corpus"
+before=$(find "$build/findings" -type f | wc -l)
+"$fuzzer" "$build/corpus" "$build/seeds" \
+  -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 "${limits[@]}"
+found=$(( $(find "$build/findings" -type f | wc -l) - before ))
+echo "new findings: $found in $build/findings"
+[ "$found" -eq 0 ]

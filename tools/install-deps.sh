@@ -16,12 +16,15 @@ play=(
   xdg-utils
 )
 # Testing: GoogleTest, the X tools the window tests drive the game with,
-# appstreamcli for the software centres' metainfo, and for the web page
-# emscripten, Chromium and its driver.
+# appstreamcli for the software centres' metainfo, for the web page
+# emscripten, Chromium and its driver, Google Benchmark (the benchmarks are
+# built with the tests) and clang with its fuzzer runtime (the picture
+# fuzzer runs a short while in the tests).
 tests=(
   googletest libgtest-dev
   xvfb xdotool xclip x11-utils imagemagick procps appstream
   emscripten chromium chromium-driver python3-selenium
+  libbenchmark-dev clang-14 libclang-rt-14-dev
 )
 packages=("${play[@]}" "${tests[@]}")
 if [ "${1:-}" = --play ]; then

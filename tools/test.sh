@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Mordavel and runs every test: the core
 # tests, the real window under Xvfb and the web page in headless Chromium,
-# then the core again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and a short run of the kept game's fuzzer.
+# then the core again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The long runs are kept from rotting by their short forms: the benchmarks
+# are built with the rest, and the kept game's and the picture's fuzzers
+# are built and run for 20 seconds each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
 jobs="$(nproc)"
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORDAVEL_WINDOW=ON -DMORDAVEL_TESTS=ON
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORDAVEL_WINDOW=ON -DMORDAVEL_TESTS=ON \
+  -DMORDAVEL_BENCH=ON
 cmake --build build -j"$jobs"
 # The web/ tests build the web page's site first (tools/web.sh).
 ctest --test-dir build --output-on-failure
@@ -20,3 +23,5 @@ ctest --test-dir build-sanitize --output-on-failure
 
 # 20 s of what tools/fuzz-keep.sh runs for 30 minutes: it fails on a finding.
 bash tools/fuzz-keep.sh 20
+# 20 s of the picture fuzzer on its seeds alone: it fails on a finding.
+bash tools/fuzz-picture.sh --check 20

@@ -336,8 +336,10 @@ std::vector<Kind> makeKinds() {
       {"link_to_dev_zero", "not a regular file"},
       {"symlink_loop", "symbolic links"}};
   for (const auto& [name, why] : reasons) {
-    const auto kind =
-        std::find_if(k.begin(), k.end(), [&](const Kind& c) { return c.name == name; });
+    // A structured binding cannot be captured (C++17): the name goes in
+    // as an init-capture.
+    const auto kind = std::find_if(k.begin(), k.end(),
+                                   [&wanted = name](const Kind& c) { return c.name == wanted; });
     if (kind == k.end()) std::abort();  // a reason for a row the table does not have
     kind->why = why;
   }
