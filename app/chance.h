@@ -1,5 +1,6 @@
 // The one source of chance: a seedable generator and the millisecond clock
-// the game seeds it from. Tests replace it to script every draw.
+// the game seeds it from. Tests replace it to script every draw; a game
+// that can be played again runs on a stepped clock.
 #pragma once
 
 #include <array>
@@ -58,7 +59,9 @@ class Chance {
 
 // A millisecond clock that moves only with the timer, 10 ms a tick as the
 // window's 100 Hz timer: the same start and the same presses give the same
-// draws. The terminal's --seed and the web page's ?seed= use it.
+// draws. The terminal's and the window's --seed and the web page's ?seed=
+// use it; the terminal and the page tick once after each press, and the
+// window, whose timer runs all the time, moves it as they do.
 class SteppedClock : public Chance {
  public:
   explicit SteppedClock(std::uint32_t start) : now_(start) {}

@@ -70,15 +70,19 @@ FltkGame::~FltkGame() {
   }
 }
 
-void FltkGame::start(bool freshGame) {
+void FltkGame::start(bool freshGame, std::optional<std::uint32_t> seed) {
   std::string complaint;
   if (const auto kept = settingsFile_.read(complaint)) keptSettings_ = *kept;
   if (!complaint.empty()) std::fprintf(stderr, "mordavel: %s\n", complaint.c_str());
   platform_.startWith(keptSettings_);
 
-  session_.open(freshGame);
+  session_.open(freshGame || seed.has_value());
+  if (seed || session_.keptSteppedClock()) {
+    stepped_.emplace(seed.value_or(chance_.milliseconds()));
+    platform_.moveWithTheClock(&*stepped_);
+  }
   // Builds every manager in order and opens the window.
-  game_ = std::make_unique<Game>(session_.platform(), chance_);
+  game_ = std::make_unique<Game>(session_.platform(), chance());
   if (!session_.resume(*game_)) {
     session_.startNew(*game_);
     tellNews();
@@ -95,7 +99,7 @@ void FltkGame::start(bool freshGame) {
 void FltkGame::newGame() {
   game_.reset();
   platform_.clearForNewGame();
-  game_ = std::make_unique<Game>(session_.platform(), chance_);
+  game_ = std::make_unique<Game>(session_.platform(), chance());
   session_.startNew(*game_, true);
   tellNews();
 }

@@ -3,7 +3,9 @@
 // window's settings, and the ending signals.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "app/chance.h"
 #include "app/game.h"
@@ -24,8 +26,9 @@ class FltkGame {
 
   // Opens the window with the kept settings and the first game: the kept
   // game goes on, with a notice that offers a new one instead, or (with
-  // freshGame, or nothing kept) a new game starts.
-  void start(bool freshGame);
+  // freshGame or a seed, or nothing kept) a new game starts. With a seed
+  // (--seed) the game's dice run on a clock that starts there.
+  void start(bool freshGame, std::optional<std::uint32_t> seed = std::nullopt);
   // Starts a game exactly as a fresh start shows it: clears the window
   // (story, buttons, notice) and builds every manager anew; the game under
   // way becomes the kept backup. Not from inside the game's own event.
@@ -46,6 +49,10 @@ class FltkGame {
   SettingsFile settingsFile_;
   WindowSettings keptSettings_;  // as the file holds them (or the usual ones)
   Chance& chance_;
+  // A seeded game's clock, or a kept game's that had one: it is kept with
+  // the game, and the games after it go on with it.
+  std::optional<SteppedClock> stepped_;
+  Chance& chance() { return stepped_ ? *stepped_ : chance_; }
   std::unique_ptr<Game> game_;  // goes before the platform it draws on
   int signalPipe_[2] = {-1, -1};
   bool toldGameOver_ = false;  // the notice shows a game over's place

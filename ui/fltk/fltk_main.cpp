@@ -1,24 +1,54 @@
-// Mordavel: start-up, then the event loop until the window is closed.
+// Mordavel: the command line, start-up, then the event loop until the
+// window is closed.
 #include <FL/Fl.H>
 
-#include <cstdio>
-#include <cstring>
+#include <iostream>
 
 #include "app/chance.h"
+#include "system/command_line.h"
 #include "ui/fltk/fltk_game.h"
 
+namespace {
+
+const char* const kHelp =
+    "Usage: mordavel [--new] [--seed N]\n"
+    "       mordavel --help\n"
+    "       mordavel --version\n"
+    "\n"
+    "Mordavel, a text adventure in an abandoned castle, in a window of its own.\n"
+    "Press the buttons, or the keys 1 to 8 for the action buttons from the top;\n"
+    "F1 in the window lists every key. The game in progress is kept and goes\n"
+    "on at the next start.\n"
+    "\n"
+    "Options:\n"
+    "  --new         start a new game; the kept one is kept aside as the backup\n"
+    "  --seed N      start a new game whose dice depend only on N (0 to\n"
+    "                4294967295) and on the buttons pressed: the same seed and\n"
+    "                the same presses tell the same story, as mordavel-text\n"
+    "                --seed N does. Without it every game is different.\n"
+    "  -h, --help    print this help and exit\n"
+    "      --version print the version and exit\n"
+    "  --            end of the options\n"
+    "\n"
+    "Exit status: 0 when the window is closed; 2 for bad arguments.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  bool freshGame = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--new") != 0) {
-      std::fprintf(stderr, "mordavel: unknown option '%s'\nUsage: mordavel [--new]\n", argv[i]);
-      return 2;
-    }
-    freshGame = true;
+  mordavel::CommandLine line;
+  if (const std::string error =
+          mordavel::readCommandLine("mordavel", argc, argv, {{"--new"}, {}}, line);
+      !error.empty()) {
+    std::cerr << error;
+    return 2;
+  }
+  if (line.help || line.version) {
+    std::cout << (line.help ? kHelp : mordavel::versionLine("mordavel"));
+    return 0;
   }
   mordavel::Chance chance;
   mordavel::FltkGame game(chance);
-  game.start(freshGame);
+  game.start(line.flags.count("--new") > 0, line.seed);
   Fl::run();
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "app/chance.h"
 #include "system/data_files.h"
 #include "ui/fltk/fltk_fonts.h"
 #include "ui/fltk/fltk_game_window.h"
@@ -68,6 +69,11 @@ class FltkPlatform::StoryBatch {
 
 void FltkPlatform::deliver(const Event& event) {
   const StoryBatch batch(*this);
+  // A seeded game's clock moves at the first tick and at the first tick
+  // after each press, as in the terminal, which ticks only then.
+  if (clock_ && event.kind == Event::Kind::Tick && std::exchange(clockMoves_, false))
+    clock_->tick();
+  if (event.kind == Event::Kind::Press) clockMoves_ = true;
   if (handler_) handler_(event);
   // A rebuild, or a game over or restart hiding and showing fixed buttons.
   if (window_) window_->settleFocus(event.kind == Event::Kind::Press);

@@ -14,6 +14,7 @@
 namespace mordavel {
 
 class GameWindow;
+class SteppedClock;
 
 class FltkPlatform : public Platform {
  public:
@@ -43,6 +44,10 @@ class FltkPlatform : public Platform {
 
   // What Ctrl+N does once the player agrees: start a new game.
   void onNewGame(std::function<void()> start) { newGame_ = std::move(start); }
+  // The clock that moves with the game from now on, if any (--seed): at
+  // the first tick and at the first tick after each press, as in the
+  // terminal, which ticks only then.
+  void moveWithTheClock(SteppedClock* clock) { clock_ = clock; }
   // What Ctrl+R does: show the record of finished games.
   void onShowScores(std::function<void()> show) { showScores_ = std::move(show); }
   // Told when the player changes the text size or the window's size or place.
@@ -78,6 +83,8 @@ class FltkPlatform : public Platform {
   void tellOpenerFailures();
 
   EventHandler handler_;
+  SteppedClock* clock_ = nullptr;
+  bool clockMoves_ = true;  // at the next tick
   std::function<void()> newGame_, showScores_, settingsChanged_;
   WindowSettings startWith_;
   bool ticking_ = false;

@@ -1,6 +1,7 @@
 // mordavel-text: the game in a terminal, for screen readers and scripts.
 #include <iostream>
 
+#include "system/command_line.h"
 #include "ui/text/text_options.h"
 #include "ui/text/text_platform.h"
 
@@ -12,6 +13,10 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::cout << mordavel::kTextHelp;
+    return 0;
+  }
+  if (options.version) {
+    std::cout << mordavel::versionLine("mordavel-text");
     return 0;
   }
   return mordavel::playInTerminal(options);

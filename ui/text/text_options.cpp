@@ -7,12 +7,15 @@
 #include <filesystem>
 #include <system_error>
 
+#include "system/command_line.h"
+
 namespace mordavel {
 
 const char* const kTextHelp =
     "Usage: mordavel-text [--new] [--seed N] [--transcript FILE]\n"
     "       mordavel-text --scores\n"
     "       mordavel-text --help\n"
+    "       mordavel-text --version\n"
     "\n"
     "Mordavel in a terminal: the story goes to standard output as plain text,\n"
     "exactly as the game window tells it, and you play by typing one choice a\n"
@@ -51,6 +54,8 @@ const char* const kTextHelp =
     "                     is written whole or not at all\n"
     "  --scores           print the record of finished games, best first, and exit\n"
     "  -h, --help         print this help and exit\n"
+    "      --version      print the version and exit\n"
+    "  --                 end of the options\n"
     "\n"
     "Exit status: 0 after q or the end of the input; 1 when the transcript or\n"
     "standard output could not be written; 2 for bad arguments; 128+N when\n"
@@ -59,22 +64,6 @@ const char* const kTextHelp =
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kTryHelp = "Try 'mordavel-text --help'.\n";
-
-std::string problem(const std::string& what) { return "mordavel-text: " + what + "\n" + kTryHelp; }
-
-bool parseSeed(const std::string& text, std::uint32_t& seed) {
-  if (text.empty() || text.size() > 10) return false;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  if (value > 0xFFFFFFFFu) return false;
-  seed = static_cast<std::uint32_t>(value);
-  return true;
-}
 
 // Refused at the start, so that nobody plays a long session into a file
 // that can never be written.
@@ -95,45 +84,21 @@ std::string transcriptProblem(const std::string& file) {
 }  // namespace
 
 std::string parseTextOptions(int argc, const char* const* argv, TextOptions& options) {
-  bool transcriptGiven = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
-      options.help = true;
-      continue;
-    }
-    if (arg == "--new" || arg == "--scores") {
-      (arg == "--new" ? options.newGame : options.scores) = true;
-      continue;
-    }
-    std::string name = arg, value;
-    bool hasValue = false;
-    if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-      hasValue = true;
-    }
-    if (name != "--seed" && name != "--transcript") {
-      if (arg.rfind("-", 0) == 0) return problem("unknown option '" + arg + "'");
-      return problem("unexpected argument '" + arg + "'");
-    }
-    if (!hasValue) {
-      if (i + 1 >= argc) return problem(name + " needs a value");
-      value = argv[++i];
-    }
-    if (name == "--seed") {
-      std::uint32_t seed = 0;
-      if (!parseSeed(value, seed))
-        return problem("--seed needs a whole number from 0 to 4294967295, not '" + value + "'");
-      options.seed = seed;
-    } else {
-      options.transcript = value;
-      transcriptGiven = true;
-    }
-  }
-  if (transcriptGiven && !options.help) {
+  CommandLine line;
+  if (std::string error = readCommandLine("mordavel-text", argc, argv,
+                                          {{"--new", "--scores"}, {"--transcript"}}, line);
+      !error.empty())
+    return error;
+  options.help = line.help;
+  options.version = line.version;
+  options.newGame = line.flags.count("--new") > 0;
+  options.scores = line.flags.count("--scores") > 0;
+  options.seed = line.seed;
+  const auto transcript = line.values.find("--transcript");
+  if (transcript != line.values.end() && !options.help && !options.version) {
+    options.transcript = transcript->second;
     if (const std::string why = transcriptProblem(options.transcript); !why.empty())
-      return problem(why);
+      return "mordavel-text: " + why + "\nTry 'mordavel-text --help'.\n";
   }
   return "";
 }

@@ -9,6 +9,7 @@ namespace mordavel {
 
 struct TextOptions {
   bool help = false;
+  bool version = false;
   // A new game even when one is kept (the kept one becomes the backup).
   bool newGame = false;
   // Print the record of finished games and end.
