@@ -123,18 +123,17 @@ WindowManager::~WindowManager() {
   waitpid(pid_, nullptr, 0);
 }
 
-RunningGame::RunningGame(Opener opener, const fs::path& workdir, const fs::path& binary,
-                         const fs::path& kept) {
+RunningGame::RunningGame(const Setup& setup) {
   const fs::path bin = scratch_.path() / "bin";
   fs::create_directories(bin);
   openerLog_ = scratch_.path() / "opened.txt";
   std::string path;
-  if (opener != Opener::None) {
+  if (setup.opener != Opener::None) {
     std::ofstream script(bin / "xdg-open");
     script << "#!/bin/sh\n"
            << "{ printf 'call:'; printf ' [%s]' \"$@\"; printf '\\n'; } >> '"
            << openerLog_.string() << "'\n"
-           << (opener == Opener::Failing
+           << (setup.opener == Opener::Failing
                    ? "i=0\nwhile [ ! -e '" + (scratch_.path() / "release").string() +
                          "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\nexit 3\n"
                    : "");
@@ -148,25 +147,30 @@ RunningGame::RunningGame(Opener opener, const fs::path& workdir, const fs::path&
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
     if (strncmp(*e, "PATH=", 5) != 0 && strncmp(*e, "DISPLAY=", 8) != 0 &&
-        !namesAKeptFolder(*e))
+        (setup.home.empty() || strncmp(*e, "HOME=", 5) != 0) && !namesAKeptFolder(*e))
       env.push_back(*e);
   env.push_back("PATH=" + path);
   env.push_back("DISPLAY=" + XServer::display);
-  const std::string keptIn = (kept.empty() ? scratch_.path() / "kept" : kept).string();
+  if (!setup.home.empty()) env.push_back("HOME=" + setup.home.string());
+  const std::string keptIn = (setup.kept.empty() ? scratch_.path() / "kept" : setup.kept).string();
   for (const char* folder : kKeptFolders) env.push_back(std::string(folder) + "=" + keptIn + "/" + folder);
   std::vector<char*> envp;
   for (std::string& s : env) envp.push_back(s.data());
   envp.push_back(nullptr);
+  std::vector<std::string> args = {setup.binary.string()};
+  args.insert(args.end(), setup.args.begin(), setup.args.end());
+  std::vector<char*> argv;
+  for (std::string& s : args) argv.push_back(s.data());
+  argv.push_back(nullptr);
 
   const std::string out = (scratch_.path() / "stdout.txt").string();
   const std::string err = (scratch_.path() / "stderr.txt").string();
   pid_ = fork();
   if (pid_ == 0) {
-    if (chdir(workdir.c_str()) != 0) _exit(126);
+    if (chdir(setup.workdir.c_str()) != 0) _exit(126);
     dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
     dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
-    char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
-    execve(binary.c_str(), argv, envp.data());
+    execve(setup.binary.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   if (pid_ < 0) {
@@ -184,7 +188,9 @@ RunningGame::RunningGame(Opener opener, const fs::path& workdir, const fs::path&
       ADD_FAILURE() << "no game window after " << kPatience.count() << " s: " << why();
     return;
   }
-  // The first game has been shown once its prompt is there.
+  // The first game has been shown once its prompt is there; the first read
+  // waits for the focus to show, so that it can put it back.
+  waitFor([this] { return focusedButton(window).has_value(); });
   waitFor([this] { return endsWith(story(), kPrompt); });
 }
 
@@ -247,13 +253,30 @@ void RunningGame::keys(const std::string& keys) {
 
 std::string RunningGame::story() {
   if (window.empty() || endedUnasked()) return {};
+  const std::optional<Rect> focus = focusedButton(window);
   // Keys sent before the window is ready are lost: copy again until the
   // clipboard answers.
   std::string text;
   waitFor([&] { return !(text = copyAllAt(window, kStory.x + 200, kStory.y + 300)).empty(); });
   // A click elsewhere in the area lets go of the selection again.
   click(kStory.x + 100, kStory.y + 580);
+  if (focus && !focusedButton(window)) focusAgain(*focus);
   return text;
+}
+
+void RunningGame::focusAgain(const Rect& button) {
+  // From the story area Tab goes to the first action button and Shift+Tab
+  // to the last fixed one; the action buttons span the whole column.
+  const std::string step = button.w == actionRow(0).w ? "Tab" : "shift+Tab";
+  constexpr int kMostButtons = 16;
+  for (int steps = 0; steps < kMostButtons; ++steps) {
+    // The pointer is still over the story area, in the window.
+    run("xdotool key " + step);
+    const std::optional<Rect> now = focusedButton(window);
+    if (now == button) return;
+  }
+  ADD_FAILURE() << "after reading the story, the focus could not be put back on the button "
+                << button;
 }
 
 std::string RunningGame::readAfter(const std::function<void()>& act,

@@ -23,7 +23,10 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fltk/screenshot.h"
 #include "support/temp_dir.h"
@@ -118,27 +121,51 @@ class WindowManager {
 // harness_x11.cpp, away from the rest because of Xlib's macros).
 bool askToClose(const std::string& display, const std::string& window);
 
+// Which button of a game window shows the keyboard focus, once the game
+// has handled everything sent to it before and drawn the result: its place
+// (right-hand buttons move with the right edge of a grown window), or
+// nothing while no button has the focus.
+std::optional<Rect> focusedButton(const std::string& window);
+
 // Clicks at (x, y) into the text area of a window, selects all with ctrl+a
 // and copies with ctrl+c: the text copied, or "" when the window put
 // nothing new on the clipboard within half a second. A marker put on the
 // clipboard first tells the text just copied from an older one.
 std::string copyAllAt(const std::string& window, int x, int y);
 
+// Fake: an opener that notes what it was asked to open and succeeds;
+// Failing: one that notes it, waits for RunningGame::releaseOpener() (20 s
+// at most) and exits with status 3, as xdg-open does when no program is set
+// up for the file; None: no opener at all.
+enum class Opener { Fake, Failing, None };
+
+// How a game is started; the setters chain.
+struct GameSetup {
+  Opener opener = Opener::Fake;
+  fs::path workdir = MORDAVEL_SOURCE_DIR;
+  fs::path binary = MORDAVEL_BINARY;
+  std::vector<std::string> args;
+  fs::path home;  // empty: the test program's own, a fresh one
+  fs::path kept;  // where the XDG folders go; empty: a fresh folder
+
+  GameSetup& withOpener(Opener kind) { opener = kind; return *this; }
+  GameSetup& withoutOpener() { return withOpener(Opener::None); }
+  GameSetup& in(const fs::path& folder) { workdir = folder; return *this; }
+  GameSetup& program(const fs::path& path) { binary = path; return *this; }
+  GameSetup& arguments(std::vector<std::string> given) { args = std::move(given); return *this; }
+  GameSetup& homeAt(const fs::path& folder) { home = folder; return *this; }
+  GameSetup& keptIn(const fs::path& folder) { kept = folder; return *this; }
+};
+
 // The built game, started by default in the source folder so that it finds
 // its picture and its instructions document. It keeps its game, settings
-// and scores in XDG folders under kept, by default a fresh folder of its
-// own; its HOME is the test program's, a fresh one too.
+// and scores in XDG folders of its own.
 class RunningGame {
  public:
-  // Fake: an opener that notes what it was asked to open and succeeds;
-  // Failing: one that notes it, waits for releaseOpener() (20 s at most)
-  // and exits with status 3, as xdg-open does when no program is set up
-  // for the file; None: no opener at all.
-  enum class Opener { Fake, Failing, None };
+  using Opener = window_testing::Opener;
+  using Setup = GameSetup;
 
-  explicit RunningGame(Opener opener = Opener::Fake,
-                       const fs::path& workdir = MORDAVEL_SOURCE_DIR,
-                       const fs::path& binary = MORDAVEL_BINARY, const fs::path& kept = {});
+  explicit RunningGame(const Setup& setup = Setup());
   ~RunningGame();
   RunningGame(const RunningGame&) = delete;
   RunningGame& operator=(const RunningGame&) = delete;
@@ -164,7 +191,10 @@ class RunningGame {
   // notice, near the picture's top, is not in the way).
   void keys(const std::string& keys);
 
-  // The whole story area, through the clipboard.
+  // The whole story area, through the clipboard. Reading clicks into the
+  // story area, which takes the keyboard focus: the focus is put back on
+  // the button that had it, with Tab or Shift+Tab (unless the game has
+  // moved it meanwhile, as it does when its buttons change at a tick).
   std::string story();
 
   // Does what `act` does and returns what it appended to the story, once
@@ -202,6 +232,8 @@ class RunningGame {
   std::string window;
 
  private:
+  void focusAgain(const Rect& button);
+
   TempDir scratch_;  // the fake opener, its log and the game's output
   fs::path openerLog_;
   pid_t pid_ = -1;

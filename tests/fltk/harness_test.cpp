@@ -1,6 +1,7 @@
 // The harness itself: a game that ends before its window shows fails the
 // test at once, with its exit status and what it wrote, and only once;
-// nothing waits out the patience for a window that cannot come.
+// nothing waits out the patience for a window that cannot come. Reading
+// the story leaves the focus where it was.
 #include <gtest/gtest-spi.h>
 
 #include <fstream>
@@ -23,7 +24,7 @@ const EarlyEnd kEarlyEnds[] = {
 fs::path gGame;
 
 void startAndUse() {
-  RunningGame game(RunningGame::Opener::Fake, gGame.parent_path(), gGame);
+  RunningGame game(RunningGame::Setup().in(gGame.parent_path()).program(gGame));
   EXPECT_TRUE(game.window.empty());
   EXPECT_EQ(game.story(), "");
   EXPECT_FALSE(waitFor([] { return false; }));
@@ -43,6 +44,37 @@ TEST(Harness, AGameThatEndsAtOnceFailsOnceWithItsStatusAndOutput) {
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took.count(), 5.0) << "a wait ran its course for a game that had ended";
   }
+}
+
+// Reading the story clicks into it; the focus is back on the button that
+// had it afterwards, and the buttons look as they did.
+TEST(Harness, ReadingTheStoryLeavesTheFocusWhereItWas) {
+  RunningGame game;
+  ASSERT_FALSE(game.window.empty());
+  struct Step {
+    const char* keys;
+    Rect focused;
+  };
+  const Step steps[] = {
+      {"", actionRow(0)},  // where a new game puts it
+      {"Down Down", actionRow(2)},
+      {"Tab", kConsume},
+      {"Tab Tab Tab", kVisit},
+      {"Tab", kInstructions},
+  };
+  const Rect buttons{actionRow(0).x, actionRow(0).y, actionRow(0).w, kVisit.y + kVisit.h - actionRow(0).y};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string("after keys \"") + step.keys + "\"");
+    if (*step.keys) game.keys(step.keys);
+    ASSERT_EQ(focusedButton(game.window), step.focused);
+    const Screenshot before(game.window, "focus_before_read");
+    ASSERT_TRUE(RunningGame::endsWith(game.story(), kPrompt));
+    EXPECT_EQ(focusedButton(game.window), step.focused);
+    const Screenshot after(game.window, "focus_after_read");
+    EXPECT_TRUE(before.ok() && after.ok() && before.same(after, buttons))
+        << before.path() << " vs " << after.path();
+  }
+  EXPECT_EQ(game.close(), 0);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // What the harness does through Xlib, kept apart from the rest because of
-// Xlib's macros: the X server, and the close request.
+// Xlib's macros: the X server, the close request, and a look at which
+// button has the focus.
 #include "fltk/harness.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,6 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace mordavel::window_testing {
 
@@ -140,6 +144,112 @@ bool askToClose(const std::string& display, const std::string& window) {
   XSetErrorHandler(previous);
   XCloseDisplay(d);
   return sent && !xFailed;
+}
+
+namespace {
+
+// Waits for the answer to a request for what the primary selection offers.
+bool selectionAnswered(::Display* d, Window requestor) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < deadline) {
+    XEvent ev;
+    while (XPending(d)) {
+      XNextEvent(d, &ev);
+      if (ev.type == SelectionNotify && ev.xselection.requestor == requestor) {
+        if (ev.xselection.property != None) XDeleteProperty(d, requestor, ev.xselection.property);
+        return true;
+      }
+    }
+    pollfd p{ConnectionNumber(d), POLLIN, 0};
+    poll(&p, 1, 50);
+  }
+  return false;
+}
+
+// Returns once the game has handled every event sent to it before and
+// drawn what came of them. The game owns the primary selection from the
+// first read of the story on, and answers a request for it in turn with
+// its other events; FLTK draws before it waits for more, and what a client
+// asks of the server is done in order, so by the answer to a second
+// request the drawing after the first is on screen. False when nobody
+// owns the selection (no story read yet).
+bool throughTheGame(::Display* d) {
+  if (XGetSelectionOwner(d, XA_PRIMARY) == None) return false;
+  const Window requestor = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  const Atom targets = XInternAtom(d, "TARGETS", False);
+  const Atom into = XInternAtom(d, "MORDAVEL_HARNESS", False);
+  bool answered = true;
+  for (int trip = 0; trip < 2 && answered; ++trip) {
+    XConvertSelection(d, XA_PRIMARY, targets, into, requestor, CurrentTime);
+    XFlush(d);
+    answered = selectionAnswered(d, requestor);
+  }
+  XDestroyWindow(d, requestor);
+  return answered;
+}
+
+// FLTK marks the focused button with a dotted frame two pixels inside its
+// edges: dots along the top from its corner, and down both sides (which
+// tells a button from a wider one with the same corner).
+bool showsFocus(XImage* image, const Rect& r) {
+  if (r.x < 0 || r.y < 0 || r.x + r.w > image->width || r.y + r.h > image->height) return false;
+  auto lightness = [&](int x, int y) {
+    const unsigned long pixel = XGetPixel(image, x, y);
+    // TrueColor at any depth: each channel scaled to 0..255 by its mask.
+    const auto channel = [&](unsigned long mask) {
+      return mask ? static_cast<int>((pixel & mask) * 255 / mask) : 0;
+    };
+    return (channel(image->red_mask) + channel(image->green_mask) + channel(image->blue_mask)) / 3;
+  };
+  auto dark = [&](int x, int y) { return lightness(x, y) < 0x40; };
+  auto light = [&](int x, int y) { return lightness(x, y) > 0x80; };
+  // Dark and light in turn down a column, the first as given.
+  auto dots = [&](int x, int y, bool firstDark) {
+    for (int i = 0; i < 4; ++i)
+      if ((i % 2 == 0) == firstDark ? !dark(x, y + i) : !light(x, y + i)) return false;
+    return true;
+  };
+  const int left = r.x + 2, right = r.x + r.w - 4, top = r.y + 2;
+  return dark(left, top) && light(left + 1, top) && dark(left + 2, top) &&
+         dots(left, top, true) && (dots(right, top, true) || dots(right, top, false));
+}
+
+}  // namespace
+
+std::optional<Rect> focusedButton(const std::string& window) {
+  if (window.empty()) return std::nullopt;
+  ::Display* d = XOpenDisplay(XServer::display.c_str());
+  if (!d) return std::nullopt;
+  xFailed = false;
+  const auto previous = XSetErrorHandler(noteFailure);
+  throughTheGame(d);
+  const Window w = std::stoul(window);
+  XWindowAttributes at{};
+  std::optional<Rect> found;
+  // Only the right-hand column of buttons is looked at; it keeps to the
+  // window's right edge.
+  const Rect column{actionRow(0).x - 2, actionRow(0).y - 2, actionRow(0).w + 4,
+                    kVisit.y + kVisit.h - actionRow(0).y + 4};
+  if (XGetWindowAttributes(d, w, &at) && !xFailed && at.width >= 800 && at.height >= 600) {
+    const int dx = at.width - 800;
+    if (XImage* image = XGetImage(d, w, column.x + dx, column.y, column.w, column.h, AllPlanes,
+                                  ZPixmap)) {
+      std::vector<Rect> buttons;
+      for (int row = 0; row < 8; ++row) buttons.push_back(actionRow(row));
+      for (const Rect& r : {kRestart, kConsume, kStats, kInventory, kVisit, kInstructions})
+        buttons.push_back(r);
+      for (const Rect& r : buttons) {
+        if (showsFocus(image, {r.x - column.x, r.y - column.y, r.w, r.h})) {
+          found = Rect{r.x + dx, r.y, r.w, r.h};
+          break;
+        }
+      }
+      XDestroyImage(image);
+    }
+  }
+  XSetErrorHandler(previous);
+  XCloseDisplay(d);
+  return found;
 }
 
 namespace {

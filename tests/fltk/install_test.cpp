@@ -134,7 +134,7 @@ TEST_F(Installed, FromAnyFolderShowsThePictureAndOpensTheInstructionsFoundThere)
     const fs::path document = c.ownDocument ? folder.path() / "Mordavel_Readme.pdf"
                                             : prefix() / "share/doc/mordavel/Mordavel_Readme.pdf";
 
-    RunningGame running(RunningGame::Opener::Fake, folder.path(), game());
+    RunningGame running(RunningGame::Setup().in(folder.path()).program(game()));
     ASSERT_FALSE(running.window.empty()) << running.output();
     const Screenshot shot(running.window, std::string("installed_") + c.name);
     ASSERT_TRUE(shot.ok());
@@ -153,7 +153,7 @@ TEST_F(Installed, TheWindowHasTheClassItsLauncherNamesAndAnIcon) {
   ASSERT_TRUE(std::regex_search(entry, wmClass, std::regex("\nStartupWMClass=(.+)\n"))) << entry;
 
   TempDir folder;
-  RunningGame running(RunningGame::Opener::Fake, folder.path(), game());
+  RunningGame running(RunningGame::Setup().in(folder.path()).program(game()));
   ASSERT_FALSE(running.window.empty()) << running.output();
   const std::string classes = run("xprop -id " + running.window + " WM_CLASS");
   EXPECT_NE(classes.find("\"" + wmClass[1].str() + "\""), std::string::npos) << classes;
@@ -192,7 +192,7 @@ TEST_F(Installed, TheWindowHasTheClassItsLauncherNamesAndAnIcon) {
 // that does not exist.
 TEST(UninstalledGame, AwayFromItsFilesSaysWhereItLookedForTheInstructions) {
   TempDir folder;
-  RunningGame running(RunningGame::Opener::Fake, folder.path());
+  RunningGame running(RunningGame::Setup().in(folder.path()));
   ASSERT_FALSE(running.window.empty());
   const std::string before = running.story();
   running.press(kInstructions);

@@ -81,13 +81,13 @@ TEST(KeptWindow, AGameClosedComesBackAsItWasWithANoticeThatOffersANewGame) {
   TempDir kept("mordavel-kept");
   std::string story;
   {
-    RunningGame game(RunningGame::Opener::Fake, MORDAVEL_SOURCE_DIR, MORDAVEL_BINARY, kept.path());
+    RunningGame game(RunningGame::Setup().keptIn(kept.path()));
     ASSERT_FALSE(game.window.empty());
     ASSERT_EQ(game.pressAndRead(actionRow(0), kEast), kEast);
     story = game.story();
     EXPECT_EQ(game.close(), 0);
   }
-  RunningGame again(RunningGame::Opener::Fake, MORDAVEL_SOURCE_DIR, MORDAVEL_BINARY, kept.path());
+  RunningGame again(RunningGame::Setup().keptIn(kept.path()));
   ASSERT_FALSE(again.window.empty());
   EXPECT_TRUE(noticeTells({"Your game from ", kGoesOn}));
   EXPECT_EQ(again.story(), story);
@@ -109,7 +109,7 @@ TEST(KeptWindow, AGameClosedComesBackAsItWasWithANoticeThatOffersANewGame) {
 
 TEST(KeptWindow, TheEndingSignalsKeepTheGameAsTheCloseDoes) {
   TempDir kept("mordavel-kept");
-  RunningGame game(RunningGame::Opener::Fake, MORDAVEL_SOURCE_DIR, MORDAVEL_BINARY, kept.path());
+  RunningGame game(RunningGame::Setup().keptIn(kept.path()));
   ASSERT_FALSE(game.window.empty());
   ASSERT_EQ(game.pressAndRead(actionRow(0), kEast), kEast);
   kill(game.pid(), SIGTERM);
@@ -121,7 +121,7 @@ TEST(KeptWindow, AFinishedGameIsNotResumedAndTheGameOverTellsItsPlaceInTheRecord
   const std::string fresh = opening();
   TempDir kept("mordavel-kept");
   {
-    RunningGame game(RunningGame::Opener::Fake, MORDAVEL_SOURCE_DIR, MORDAVEL_BINARY, kept.path());
+    RunningGame game(RunningGame::Setup().keptIn(kept.path()));
     ASSERT_FALSE(game.window.empty());
     game.keys("ctrl+r");
     EXPECT_TRUE(noticeTells({"No finished games in the record yet."}));
@@ -142,7 +142,7 @@ TEST(KeptWindow, AFinishedGameIsNotResumedAndTheGameOverTellsItsPlaceInTheRecord
     EXPECT_TRUE(noticeTells({"1 game in the record; the best:\n1st: "}));
     EXPECT_EQ(game.close(), 0);
   }
-  RunningGame again(RunningGame::Opener::Fake, MORDAVEL_SOURCE_DIR, MORDAVEL_BINARY, kept.path());
+  RunningGame again(RunningGame::Setup().keptIn(kept.path()));
   ASSERT_FALSE(again.window.empty());
   EXPECT_EQ(again.story(), fresh);
   EXPECT_EQ(noticeText(), "");
@@ -156,7 +156,7 @@ TEST(KeptWindow, TheTerminalGoesOnWithTheWindowsGameAndTheWindowWithTheTerminals
   TempDir kept("mordavel-kept");
   const std::string played = terminal(kept.path(), "1\\n", "--seed 5");
   ASSERT_NE(played.find(kEast), std::string::npos) << played;
-  RunningGame game(RunningGame::Opener::Fake, MORDAVEL_SOURCE_DIR, MORDAVEL_BINARY, kept.path());
+  RunningGame game(RunningGame::Setup().keptIn(kept.path()));
   ASSERT_FALSE(game.window.empty());
   EXPECT_TRUE(noticeTells({"Your game from ", kGoesOn}));
   // The terminal's story, in the hallway with its one way on.
@@ -177,7 +177,7 @@ TEST(KeptWindow, TheTerminalGoesOnWithTheWindowsGameAndTheWindowWithTheTerminals
 
 TEST(KeptWindow, ASecondCopyIsToldAndKeepsNothingOfItsOwn) {
   TempDir kept("mordavel-kept");
-  RunningGame first(RunningGame::Opener::Fake, MORDAVEL_SOURCE_DIR, MORDAVEL_BINARY, kept.path());
+  RunningGame first(RunningGame::Setup().keptIn(kept.path()));
   ASSERT_FALSE(first.window.empty());
   ASSERT_EQ(first.pressAndRead(actionRow(0), kEast), kEast);
   {
@@ -205,8 +205,7 @@ TEST(KeptWindow, ASecondCopyIsToldAndKeepsNothingOfItsOwn) {
            std::string::npos;
   }));
   {
-    RunningGame second(RunningGame::Opener::Fake, MORDAVEL_SOURCE_DIR, MORDAVEL_BINARY,
-                       kept.path());
+    RunningGame second(RunningGame::Setup().keptIn(kept.path()));
     ASSERT_FALSE(second.window.empty());
     EXPECT_TRUE(noticeTells({"Mordavel is already running"}));
     EXPECT_EQ(second.story(), fresh);
@@ -226,7 +225,7 @@ TEST(KeptWindow, ABrokenKeptGameIsToldMovedAsideAndANewGameBegins) {
   bytes[bytes.size() / 2] ^= 0x20;
   std::ofstream(state, std::ios::binary | std::ios::trunc) << bytes;
 
-  RunningGame game(RunningGame::Opener::Fake, MORDAVEL_SOURCE_DIR, MORDAVEL_BINARY, kept.path());
+  RunningGame game(RunningGame::Setup().keptIn(kept.path()));
   ASSERT_FALSE(game.window.empty());
   EXPECT_TRUE(noticeTells({"Your kept game could not be read (", "so a new game begins",
                            "game.broken-"}));
@@ -239,13 +238,13 @@ TEST(KeptWindow, TheTextSizeAndTheWindowsSizeAndPlaceComeBack) {
   const fs::path settings = kept.path() / "XDG_CONFIG_HOME/mordavel/settings";
   std::map<std::string, int> place;
   {
-    RunningGame game(RunningGame::Opener::Fake, MORDAVEL_SOURCE_DIR, MORDAVEL_BINARY, kept.path());
+    RunningGame game(RunningGame::Setup().keptIn(kept.path()));
     ASSERT_FALSE(game.window.empty());
     EXPECT_EQ(game.close(), 0);
     EXPECT_FALSE(fs::exists(settings)) << "written when nothing changed";
   }
   {
-    RunningGame game(RunningGame::Opener::Fake, MORDAVEL_SOURCE_DIR, MORDAVEL_BINARY, kept.path());
+    RunningGame game(RunningGame::Setup().keptIn(kept.path()));
     ASSERT_FALSE(game.window.empty());
     run("xdotool windowsize " + game.window + " 1000 700 windowmove " + game.window + " 20 30");
     game.keys("ctrl+plus ctrl+plus");
@@ -261,7 +260,7 @@ TEST(KeptWindow, TheTextSizeAndTheWindowsSizeAndPlaceComeBack) {
   }
   const auto written = fs::last_write_time(settings);
   const std::string keptText = readFile(settings);
-  RunningGame again(RunningGame::Opener::Fake, MORDAVEL_SOURCE_DIR, MORDAVEL_BINARY, kept.path());
+  RunningGame again(RunningGame::Setup().keptIn(kept.path()));
   ASSERT_FALSE(again.window.empty());
   const auto now = geometry(again.window);
   for (const char* key : {"X", "Y", "WIDTH", "HEIGHT"}) EXPECT_EQ(now.at(key), place.at(key)) << key;
@@ -288,7 +287,7 @@ TEST(KeptWindow, SettingsThatCannotBeUsedGiveTheUsualStartToldOnlyOnStderr) {
     const fs::path settings = kept.path() / "XDG_CONFIG_HOME/mordavel/settings";
     fs::create_directories(settings.parent_path());
     std::ofstream(settings) << text;
-    RunningGame game(RunningGame::Opener::Fake, MORDAVEL_SOURCE_DIR, MORDAVEL_BINARY, kept.path());
+    RunningGame game(RunningGame::Setup().keptIn(kept.path()));
     ASSERT_FALSE(game.window.empty());
     const auto g = geometry(game.window);
     EXPECT_EQ(g.at("WIDTH"), 800);

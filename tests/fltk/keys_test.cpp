@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fltk/harness.h"
+#include "fltk/notice.h"
 
 using namespace mordavel::window_testing;
 
@@ -77,28 +78,33 @@ bool sameLine(const Screenshot& a, const Ink& la, const Screenshot& b, const Ink
 }
 
 TEST(Keys, ArrowsTabEnterAndSpacePressTheFocusedButton) {
-  // The harness reads the story by clicking into it, so every case starts
-  // with the focus in the story area, where a digit still presses a button.
+  // A new game has the focus on its first action button; a case that
+  // starts in the story area clicks into it first, as a player would.
   struct Case {
     const char* keys;
     std::string appended;
+    bool fromStory = false;
   };
   const Case cases[] = {
-      {"Tab Down Down Return", kTakeSword},
-      {"Tab Up KP_Enter", kTakeSword},  // from the first button up to the last
-      {"Tab Down space", kExamineSword},
+      {"Down Down Return", kTakeSword},
+      {"Up KP_Enter", kTakeSword},  // from the first button up to the last
+      {"Down space", kExamineSword},
+      // Back round the fixed buttons; Up from outside the column goes to its foot.
       {"shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab Up Return", kTakeSword},
       // A rebuild puts the focus on the first action button.
       {"3 Return", kTakeSword + kGoEast},
       // No button in those rows: nothing happens, and 1 is Go East.
       {"4 5 6 7 8 KP_4 KP_8 9 1", kGoEast},
+      // From the story area, Tab goes to the first action button.
+      {"Tab Down Down Return", kTakeSword, true},
       // Nothing to type in: letters, Enter and Space in the story do nothing.
-      {"a b Return space BackSpace Left Right Escape KP_1", kGoEast},
+      {"a b Return space BackSpace Left Right Escape KP_1", kGoEast, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     RunningGame game;
     ASSERT_FALSE(game.window.empty());
+    if (c.fromStory) game.click(kStory.cx(), kStory.cy());
     EXPECT_EQ(game.keysAndRead(c.keys, c.appended), c.appended);
     EXPECT_EQ(game.close(), 0);  // Escape did not end the game
   }
@@ -108,22 +114,25 @@ TEST(Keys, AFixedButtonKeepsTheFocusOnceItIsPressed) {
   RunningGame game;
   ASSERT_FALSE(game.window.empty());
   const std::string before = game.story();
-  // Shift+Tab from the story reaches the last of the fixed buttons.
+  // Shift+Tab from the first action button goes round to the last of the
+  // fixed buttons.
   game.keys("shift+Tab Return Return");
   const std::string document =
       (fs::canonical(MORDAVEL_SOURCE_DIR) / "Mordavel_Readme.pdf").string();
   const std::string twice = "call: [" + document + "]\ncall: [" + document + "]\n";
   EXPECT_TRUE(waitFor([&] { return game.opened() == twice; })) << game.opened();
+  EXPECT_EQ(focusedButton(game.window), kInstructions);
   EXPECT_EQ(game.story(), before);
   EXPECT_EQ(game.close(), 0);
 }
 
 TEST(Keys, AWholeGameIsPlayedWithNumberKeysAndTheEndingLeavesTheFocusOnRestart) {
-  RunningGame game;
+  // The way out, as rows of the movement buttons (north, south, east, west,
+  // up, down come first); with this seed the monsters on the way let the
+  // player through.
+  RunningGame game(RunningGame::Setup().arguments({"--seed", "1"}));
   ASSERT_FALSE(game.window.empty());
   const std::string opening = game.story();
-  // The way out, as rows of the movement buttons (north, south, east, west,
-  // up, down come first); the monsters on the way may end it earlier.
   struct Step {
     int row;
     const char* move;
@@ -136,46 +145,28 @@ TEST(Keys, AWholeGameIsPlayedWithNumberKeysAndTheEndingLeavesTheFocusOnRestart) 
       {1, "You decide to go east.\n\n"}, {0, "You proceed north.\n\n"},
       {1, "Going down.\n\n"},            {1, "You go south.\n\n"},
   };
-  const int toTheExit = 2;  // the last step, East
   auto over = [](const std::string& text) { return text.find("GAME OVER\n") != std::string::npos; };
-  std::string told = opening;
-  bool ended = false;
   for (const Step& step : walk) {
-    // A death is told at the tick after the move that caused it.
-    told = game.story();
-    if ((ended = over(told.substr(opening.size())))) break;
-    const std::size_t start = told.size();
-    game.keys(std::to_string(step.row + 1));
-    waitFor([&] {
-      told = game.story();
-      const std::string added = told.substr(std::min(start, told.size()));
-      return over(added) || RunningGame::endsWith(added, kPrompt);
-    });
-    const std::string added = told.substr(std::min(start, told.size()));
-    ASSERT_EQ(added.rfind(step.move, 0), 0u) << "after key " << step.row + 1 << ":\n"
-                                             << told.substr(opening.size());
+    const std::string added = game.readAfter([&] { game.keys(std::to_string(step.row + 1)); },
+                                             [&](const std::string& added) {
+                                               return over(added) ||
+                                                      RunningGame::endsWith(added, kPrompt);
+                                             });
+    ASSERT_EQ(added.rfind(step.move, 0), 0u) << "after key " << step.row + 1 << ":\n" << added;
+    ASSERT_FALSE(over(added)) << added;
   }
-  if (!ended) ended = over((told = game.story()).substr(opening.size()));
-
-  if (ended) {
-    // Read since it ended, the story area has the focus; Tab goes to the
-    // only button left to press.
-    game.keys("Tab Return");
-  } else {
-    // The last step, and nothing read after it: the ending (the way out, or
-    // a death on it) shows as "Restart Game" on screen, with the focus on it.
-    game.keys(std::to_string(toTheExit));
-    EXPECT_TRUE(waitFor([&] {
-      const Screenshot shot(game.window, "keys_game_over");
-      return shot.ok() && shot.buttonAt(kRestart) && shot.plain(actionRow(0));
-    }));
-    game.keys("Return");
-  }
+  // The last step, east, is the way out: the ending shows "Restart Game"
+  // on screen, with the focus on it.
+  game.keys("2");
+  EXPECT_TRUE(waitFor([&] {
+    const Screenshot shot(game.window, "keys_game_over");
+    return shot.ok() && shot.buttonAt(kRestart) && shot.plain(actionRow(0));
+  }));
+  EXPECT_EQ(focusedButton(game.window), kRestart);
+  const std::string told = game.story();
+  EXPECT_TRUE(RunningGame::endsWith(told, "GAME OVER\n")) << told;
   const std::string restart = "Restart Game\n\nGame has been reset.\n\n" + opening;
-  std::string now;
-  EXPECT_TRUE(waitFor([&] { return RunningGame::endsWith(now = game.story(), restart); }))
-      << now.substr(std::min(told.size(), now.size()));
-  EXPECT_TRUE(over(now.substr(opening.size())));
+  EXPECT_EQ(game.keysAndRead("Return", restart), restart);
   EXPECT_EQ(game.keysAndRead("1", kGoEast), kGoEast);
   EXPECT_EQ(game.close(), 0);
 }
@@ -281,24 +272,6 @@ TEST(Resize, TheStoryTakesTheRoomAndTheRightSideKeepsToTheRightEdge) {
   EXPECT_EQ(game.close(), 0);
 }
 
-// The game's home folder for the length of a test.
-class Home {
- public:
-  explicit Home(const fs::path& home) {
-    if (const char* was = getenv("HOME")) saved_ = was;
-    setenv("HOME", home.c_str(), 1);
-  }
-  ~Home() {
-    if (saved_.empty())
-      unsetenv("HOME");
-    else
-      setenv("HOME", saved_.c_str(), 1);
-  }
-
- private:
-  std::string saved_;
-};
-
 // Ctrl+S, then in the file chooser a path put over the name it offers, and
 // Enter; returns once the chooser has gone. The path is pasted: FLTK's own
 // chooser completes and rewrites names as they are typed. The paste is
@@ -347,8 +320,7 @@ TEST_P(Transcript, CtrlSSavesTheWholeStoryByteForByte) {
         << "; FLTK preferences file format 1.0\n; vendor: fltk.org\n; application: fltk\n\n"
            "[.]\n\n[./options]\nFNFCUsesGTK:0\n";
   }
-  const Home home(folder.path());
-  RunningGame game;
+  RunningGame game(RunningGame::Setup().homeAt(folder.path()));
   ASSERT_FALSE(game.window.empty());
   EXPECT_EQ(game.keysAndRead("3", kTakeSword), kTakeSword);
   EXPECT_TRUE(transcripts(folder.path()).empty()) << "written without being asked";
@@ -379,26 +351,51 @@ INSTANTIATE_TEST_SUITE_P(Choosers, Transcript, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "FltkOwn" : "Desktop"; });
 
 TEST(TranscriptFailure, AFolderThatCannotBeWrittenIsToldAndLeavesNoFile) {
-  // Nobody, root included, can make a file at the top of /proc: with it as
-  // the home folder, Enter in the chooser picks a place that cannot be had.
-  const Home home("/proc");
-  RunningGame game;
-  ASSERT_FALSE(game.window.empty());
-  const std::string story = game.story();
-  ASSERT_NO_FATAL_FAILURE(save(game, ""));
-  std::string notice;
-  ASSERT_TRUE(waitFor([&] { return !(notice = visibleWindow("Mordavel: notice")).empty(); }))
-      << "the failure was not told";
-  // For the eye: the notice, once drawn, says what could not be saved and why.
-  Screenshot told(notice, "transcript_failed_notice");
-  EXPECT_TRUE(waitFor([&] {
-    told = Screenshot(notice, "transcript_failed_notice");
-    return told.ok() && told.pixel(20, 20) == 0xFFFFFFu;
-  })) << told.path();
-  EXPECT_EQ(run("ls -a /proc | grep -c mordavel"), "0\n");
-  EXPECT_EQ(game.story(), story);
-  EXPECT_EQ(game.keysAndRead("1", kGoEast), kGoEast);
-  EXPECT_EQ(game.close(), 0);
+  // Two ways a save fails: a home folder where no file can be made (nobody,
+  // root included, can make one at the top of /proc), and a writable one
+  // where the write stops half way, the game's files being held to 1 KB
+  // (SIGXFSZ ignored, so that the write fails instead of the game ending).
+  struct Case {
+    const char* name;
+    bool halfWay;
+    const char* why;
+  };
+  for (const Case& c : {Case{"no file can be made", false, "cannot write in the folder of /proc/"},
+                        Case{"the write stops half way", true, "File too large"}}) {
+    SCOPED_TRACE(c.name);
+    TempDir folder, scratch;
+    fs::path binary = MORDAVEL_BINARY;
+    if (c.halfWay) {
+      binary = scratch.path() / "mordavel";
+      std::ofstream(binary) << "#!/bin/sh\ntrap '' XFSZ\nulimit -f 2\nexec '" << MORDAVEL_BINARY
+                            << "'\n";
+      fs::permissions(binary, fs::perms::owner_all);
+    }
+    RunningGame game(
+        RunningGame::Setup().program(binary).homeAt(c.halfWay ? folder.path() : fs::path("/proc")));
+    ASSERT_FALSE(game.window.empty());
+    const std::string story = game.story();
+    ASSERT_GT(story.size(), 1024u);
+    ASSERT_NO_FATAL_FAILURE(save(game, ""));
+    EXPECT_TRUE(noticeTells({"The story could not be saved: ", c.why}));
+    // For the eye: the notice, once drawn.
+    const std::string notice = visibleWindow("Mordavel: notice");
+    const std::string shot = c.halfWay ? "transcript_half_written_notice" : "transcript_failed_notice";
+    Screenshot told(notice, shot);
+    EXPECT_TRUE(waitFor([&] {
+      told = Screenshot(notice, shot);
+      return told.ok() && told.pixel(20, 20) == 0xFFFFFFu;
+    })) << told.path();
+    if (c.halfWay) {
+      // The toolkits keep their settings in folders; a transcript, or the
+      // temporary file it is written to first, would be a file.
+      for (const auto& entry : fs::directory_iterator(folder.path()))
+        EXPECT_TRUE(entry.is_directory()) << entry.path() << " was left";
+    }
+    EXPECT_EQ(game.story(), story);
+    EXPECT_EQ(game.keysAndRead("1", kGoEast), kGoEast);
+    EXPECT_EQ(game.close(), 0);
+  }
 }
 
 // A window grown to 1200 by 900 has larger letters, so that its lines keep

@@ -15,7 +15,10 @@ inline std::string noticeText() {
   const std::string window =
       trimmed(run("xdotool search --onlyvisible --name '^Mordavel: notice$' 2>/dev/null"));
   if (window.empty() || window.find('\n') != std::string::npos) return {};
-  return copyAllAt(window, 40, 30);
+  const std::string text = copyAllAt(window, 40, 30);
+  // A click lets go of the selection again.
+  run("xdotool mousemove --window " + window + " 40 30 click 1");
+  return text;
 }
 
 // Waits until the notice tells every one of parts.

@@ -58,7 +58,7 @@ TEST_P(PictureFileKind, LeavesAGameThatStartsPlaysAndEnds) {
   kind.make(dir.path() / "data/media/img/castle_entrance.jpg");
 
   const auto start = std::chrono::steady_clock::now();
-  RunningGame game(RunningGame::Opener::Fake, dir.path());
+  RunningGame game(RunningGame::Setup().in(dir.path()));
   ASSERT_FALSE(game.window.empty()) << "no window; the game said: " << game.output();
   const std::string opening = game.story();
   const double wall =

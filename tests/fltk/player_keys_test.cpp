@@ -186,11 +186,11 @@ TEST(Focus, TheFocusedButtonWearsARingTheOthersDoNot) {
   ASSERT_FALSE(game.window.empty());
   const std::vector<Rect> buttons = {actionRow(0), actionRow(1), actionRow(2), kConsume,
                                      kStats,       kInventory,   kVisit,       kInstructions};
-  // Reading the story puts the focus in the story area; from there Tab goes
+  // A click into the story area takes the focus there; from there Tab goes
   // round the buttons in this order.
   for (std::size_t focused = 0; focused < buttons.size(); ++focused) {
     SCOPED_TRACE(focused);
-    game.story();
+    game.click(kStory.cx(), kStory.cy());
     std::string tabs;
     for (std::size_t i = 0; i <= focused; ++i) tabs += " Tab";
     game.keys(tabs);
@@ -225,7 +225,7 @@ TEST(FailingOpener, IsToldInANoticeWithThePathAndNeitherStopsTheGameNorTouchesTh
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
-    RunningGame game(RunningGame::Opener::Failing);
+    RunningGame game(RunningGame::Setup().withOpener(Opener::Failing));
     ASSERT_FALSE(game.window.empty());
     const std::string before = game.story();
     game.keys(c.key);

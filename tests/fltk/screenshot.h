@@ -2,6 +2,7 @@
 // them, in the window's own coordinates.
 #pragma once
 
+#include <ostream>
 #include <string>
 
 namespace mordavel::window_testing {
@@ -11,7 +12,11 @@ struct Rect {
   int x, y, w, h;
   int cx() const { return x + w / 2; }
   int cy() const { return y + h / 2; }
+  bool operator==(const Rect& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
 };
+inline std::ostream& operator<<(std::ostream& out, const Rect& r) {
+  return out << r.w << "x" << r.h << " at " << r.x << "," << r.y;
+}
 
 // The folder in the build that keeps the screenshots.
 const std::string& shotsDir();

@@ -3,7 +3,6 @@
 // clipboard and screenshots show what is on screen.
 #include <cstdlib>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "fltk/harness.h"
@@ -15,10 +14,23 @@ namespace {
 
 bool hasGameOver(const std::string& text) { return text.find("GAME OVER\n") != std::string::npos; }
 
-// Scores come from the dice: every "score is " number becomes N.
-std::string withScoreN(const std::string& text) {
-  static const std::regex score("score is -?[0-9]+");
-  return std::regex_replace(text, score, "score is N");
+// Help, version and a bad argument are answered before any window opens.
+TEST(GameWindow, TheCommandLineIsAnsweredWithoutAWindow) {
+  TempDir home;
+  const std::string h = home.path().string();
+  const std::string game = "env -u DISPLAY HOME='" + h + "' XDG_CONFIG_HOME='" + h +
+                           "/config' XDG_STATE_HOME='" + h + "/state' XDG_DATA_HOME='" + h +
+                           "/data' '" + MORDAVEL_BINARY + "' ";
+  const std::string help = run(game + "--help; echo \"status $?\"");
+  EXPECT_EQ(help.rfind("Usage: mordavel [--new] [--seed N]\n", 0), 0u) << help;
+  EXPECT_TRUE(RunningGame::endsWith(help, "\nstatus 0\n")) << help;
+  EXPECT_EQ(run(game + "-h"), help.substr(0, help.size() - 9));
+  EXPECT_EQ(run(game + "--version; echo \"status $?\""), "mordavel 1.0.0\nstatus 0\n");
+  EXPECT_EQ(run(game + "--seed 1x 2>&1; echo \"status $?\""),
+            "mordavel: --seed needs a whole number from 0 to 4294967295, not '1x'\n"
+            "Try 'mordavel --help'.\nstatus 2\n");
+  EXPECT_EQ(run(game + "-- --seed 5 2>&1; echo \"status $?\""),
+            "mordavel: unexpected argument '--seed'\nTry 'mordavel --help'.\nstatus 2\n");
 }
 
 TEST(GameWindow, OpensWithTheStoryThePictureAndTheFixedButtonsInPlace) {
@@ -109,7 +121,7 @@ TEST(GameWindow, VisitAndInstructionsGoToTheDesktopOpener) {
 }
 
 TEST(GameWindow, WithoutAnOpenerANoticeSaysWhatToInstallAndTheStoryStays) {
-  RunningGame game(RunningGame::Opener::None);  // an empty PATH
+  RunningGame game(RunningGame::Setup().withoutOpener());  // an empty PATH
   ASSERT_FALSE(game.window.empty());
   const std::string before = game.story();
   game.press(kVisit);
@@ -131,7 +143,9 @@ TEST(GameWindow, WithoutAnOpenerANoticeSaysWhatToInstallAndTheStoryStays) {
 }
 
 TEST(GameWindow, LeavingTheCastleEndsTheGameAndRestartBeginsANewOne) {
-  RunningGame game;
+  // With this seed the dragon on the way only wounds: the walk reaches the
+  // exit, as mordavel-text --seed 1 does with the same presses.
+  RunningGame game(RunningGame::Setup().arguments({"--seed", "1"}));
   ASSERT_FALSE(game.window.empty());
   const std::string opening = game.story();
   const Screenshot start(game.window, "walk_start");
@@ -156,44 +170,24 @@ TEST(GameWindow, LeavingTheCastleEndsTheGameAndRestartBeginsANewOne) {
       {0, "You proceed north.\n\n"},      // -> the Lift
       {1, "Going down.\n\n"},             // -> Store Room
       {1, "You go south.\n\n"},           // -> Rear Vestibule
-      {1, "You decide to go east.\n\n"},  // -> the Exit
   };
-  const std::string exitRoom =
-      "You decide to go east.\n\nYOU'VE DONE IT!! That was the exit from the Castle. YOU HAVE "
-      "SUCCEEDED. You managed to get out of the Castle. WELL DONE!\n";
-  const std::string exitEnding =
-      "YOU'VE DONE IT!! That was the exit from the Castle. YOU HAVE SUCCEEDED. You managed to "
-      "get out of the Castle. WELL DONE!\n\nCongratulations! You have completed the game. Your "
-      "final score is N. Thanks for playing! Gameplay, other than the map, is auto-generated and "
-      "different each time you play. So please play again. Please visit "
-      "https://mordavel.example.org for more games and information.\n\nGAME OVER\n";
-  const std::string deathEnding =
-      "You have died. Your final score is N. Thanks for playing. Please visit "
-      "https://mordavel.example.org for more games\n\nGAME OVER\n\n";
-
-  // The dragon and the monsters met on the way may kill the player; that
-  // ending counts as much as the way out.
-  std::string told = opening;
-  std::size_t stepStart = opening.size();
   for (const Step& step : walk) {
-    // A death is told at the tick after the press that caused it.
-    told = game.story();
-    if (hasGameOver(told.substr(stepStart))) break;
-    stepStart = told.size();
-    const bool last = &step == &walk[std::size(walk) - 1];
-    game.pressAndRead(actionRow(step.row), [&](const std::string& added) {
-      return hasGameOver(added) || (!last && RunningGame::endsWith(added, kPrompt));
+    const std::string added = game.pressAndRead(actionRow(step.row), [](const std::string& added) {
+      return hasGameOver(added) || RunningGame::endsWith(added, kPrompt);
     });
-    told = game.story();
-    const std::string added = told.substr(std::min(stepStart, told.size()));
-    ASSERT_EQ(added.rfind(step.move, 0), 0u) << "expected \"" << step.move << "\" after:\n"
-                                             << told.substr(opening.size());
-    if (hasGameOver(added)) break;
+    ASSERT_EQ(added.rfind(step.move, 0), 0u) << "expected \"" << step.move << "\", got:\n" << added;
+    ASSERT_FALSE(hasGameOver(added)) << added;
   }
-  const std::string ending = withScoreN(told.substr(std::min(stepStart, told.size())));
-  const bool escaped = ending.rfind(exitRoom, 0) == 0 && RunningGame::endsWith(ending, exitEnding);
-  const bool died = RunningGame::endsWith(ending, deathEnding);
-  ASSERT_TRUE(escaped || died) << told.substr(opening.size());
+  // The last step, east from the Rear Vestibule, is the way out.
+  const std::string exitEnding =
+      "You decide to go east.\n\nYOU'VE DONE IT!! That was the exit from the Castle. YOU HAVE "
+      "SUCCEEDED. You managed to get out of the Castle. WELL DONE!\n\nYOU'VE DONE IT!! That was "
+      "the exit from the Castle. YOU HAVE SUCCEEDED. You managed to get out of the Castle. WELL "
+      "DONE!\n\nCongratulations! You have completed the game. Your final score is 10. Thanks for "
+      "playing! Gameplay, other than the map, is auto-generated and different each time you play. "
+      "So please play again. Please visit https://mordavel.example.org for more games and "
+      "information.\n\nGAME OVER\n";
+  EXPECT_EQ(game.pressAndRead(actionRow(1), exitEnding), exitEnding);
 
   // The game over's place in the record stands in a notice over the picture
   // until the player closes it.

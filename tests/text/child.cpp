@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,8 +80,22 @@ TextChild::TextChild(const std::vector<std::string>& args, const ChildSetup& set
       setup.home.empty() ? ownHome_.path().string() : setup.home);
   for (const auto& [name, value] : setup.env) env[name] = value;
   std::vector<std::string> envp = childEnvironment(env);
+  // The child inherits the limit, and SIGXFSZ ignored: a write past the
+  // limit fails with EFBIG instead of ending the game.
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  const auto xfsz = setup.fileSizeLimit >= 0 ? signal(SIGXFSZ, SIG_IGN) : SIG_DFL;
+  if (setup.fileSizeLimit >= 0) {
+    rlimit limited = before;
+    limited.rlim_cur = static_cast<rlim_t>(setup.fileSizeLimit);
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
   const int spawned = posix_spawn(&pid_, MORDAVEL_TEXT_BINARY, &files, nullptr,
                                   pointers(argv).data(), pointers(envp).data());
+  if (setup.fileSizeLimit >= 0) {
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, xfsz);
+  }
   posix_spawn_file_actions_destroy(&files);
   close(in[0]);
   close(out[1]);

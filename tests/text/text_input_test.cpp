@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "text/child.h"
 
@@ -132,9 +134,13 @@ TEST(TextInput, HelpNamesEveryChoiceAndOption) {
         "       mordavel-text --scores", "  1 to 8  the action buttons",
         "  i       Show Inventory", "  c       Consume", "  s       Show Stats",
         "  r       Restart Game", "  h       Get Instructions", "  v       Visit", "--seed N",
-        "--transcript FILE", "--new ", "--scores ", "n starts a new game", "Exit status:"})
+        "--transcript FILE", "--new ", "--scores ", "n starts a new game", "--version",
+        "Exit status:"})
     EXPECT_NE(run.out.find(part), std::string::npos) << part;
   EXPECT_EQ(runText({"-h"}, "").out, run.out);
+  const Finished version = runText({"--version"}, "");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "mordavel-text 1.0.0\n");
 }
 
 TEST(TextInput, BadArgumentsAreNamedAndEndWithStatusTwoBeforeAnyGame) {
@@ -147,6 +153,7 @@ TEST(TextInput, BadArgumentsAreNamedAndEndWithStatusTwoBeforeAnyGame) {
       {{"--seed="}, "not ''"},
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"play"}, "unexpected argument 'play'"},
+      {{"--", "--seed", "5"}, "unexpected argument '--seed'"},
       {{"--transcript"}, "--transcript needs a value"},
       {{"--transcript="}, "--transcript needs a file name"},
       {{"--transcript", dir.path()}, "it is a folder"},
@@ -164,21 +171,46 @@ TEST(TextInput, BadArgumentsAreNamedAndEndWithStatusTwoBeforeAnyGame) {
 }
 
 TEST(TextInput, ATranscriptThatCannotBeWrittenAtTheEndIsReportedAndLeavesNoFile) {
+  // Its folder gone during the game, so that no file can be made there; or
+  // a file size limit of 1 KB (SIGXFSZ ignored), so that the write fails
+  // half way, over an older transcript that must stay as it was.
   const Baseline plain;
-  ScratchDir dir;
-  const std::string folder = dir.path() + "/gone";
-  ASSERT_TRUE(std::filesystem::create_directory(folder));
-  TextChild game({"--seed", "5", "--transcript", folder + "/t.txt"});
-  ASSERT_TRUE(game.waitForOutput(kOpeningChoices));
-  std::filesystem::remove(folder);
-  game.send("1\n");
-  const Finished run = game.finish();
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, plain.opening + plain.east);
-  EXPECT_NE(run.err.find("mordavel-text: the transcript was not written to " + folder + "/t.txt"),
-            std::string::npos)
-      << run.err;
-  EXPECT_FALSE(std::filesystem::exists(folder));
+  for (const bool folderGone : {true, false}) {
+    SCOPED_TRACE(folderGone ? "folder gone" : "file too large");
+    ScratchDir dir;
+    const std::string folder = dir.path() + "/evening";
+    const std::string path = folder + "/t.txt";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    if (!folderGone) writeFile(path, "the older transcript\n");
+    ChildSetup setup;
+    if (!folderGone) setup.fileSizeLimit = 1024;
+    TextChild game({"--seed", "5", "--transcript", path}, setup);
+    // The limit holds the kept game back too, which the game says in a line
+    // of its own whenever its keeper finds out: the opening's last choice is
+    // awaited, not the choices right after the prompt.
+    ASSERT_TRUE(game.waitForOutput("v: Visit mordavel.example.org\n"));
+    if (folderGone) std::filesystem::remove(folder);
+    game.send("1\n");
+    const Finished run = game.finish();
+    EXPECT_EQ(run.status, 1);
+    static const std::regex keptNote("Mordavel could not keep your game \\([^\n]*File too large\\)"
+                                     "[^\n]*\n");
+    EXPECT_EQ(folderGone ? run.out : std::regex_replace(run.out, keptNote, ""),
+              plain.opening + plain.east);
+    EXPECT_NE(run.err.find("mordavel-text: the transcript was not written to " + path),
+              std::string::npos)
+        << run.err;
+    if (folderGone) {
+      EXPECT_FALSE(std::filesystem::exists(folder));
+    } else {
+      EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+      std::vector<std::string> left;
+      for (const auto& entry : std::filesystem::directory_iterator(folder))
+        left.push_back(entry.path().filename());
+      EXPECT_EQ(left, std::vector<std::string>{"t.txt"});
+      EXPECT_EQ(readFile(path), "the older transcript\n");
+    }
+  }
 }
 
 TEST(TextInput, ASignalEndsTheGameAfterWritingTheTranscript) {
