@@ -1,11 +1,9 @@
 #include "ui/text/text_platform.h"
 
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +19,7 @@
 #include "system/scores.h"
 #include "system/xdg_dirs.h"
 #include "ui/fixed_keys.h"
+#include "ui/text/text_input.h"
 #include "ui/text/text_options.h"
 
 namespace mordavel {
@@ -29,14 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// No choice needs more than a character or two; anything longer than this
-// is refused whole, and never kept in memory beyond this much.
-constexpr std::size_t kLongestLine = 256;
-
 // While an opener runs, how often the wait for input looks at it.
 constexpr int kOpenerCheckMs = 100;
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 bool haveDesktop() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -46,166 +39,7 @@ bool haveDesktop() {
   return false;
 }
 
-constexpr int kEnding[] = {SIGINT, SIGTERM, SIGHUP};
-volatile sig_atomic_t caughtSignal = 0;
-void onSignal(int number) { caughtSignal = number; }
-
-// Takes an ending signal that came while it was held back. ppoll prefers
-// ready input to a signal, and a signal that came first must not lose to
-// the input (or its end) that followed it.
-bool takeHeldSignal() {
-  sigset_t held;
-  if (sigpending(&held) != 0) return false;
-  for (int s : kEnding) {
-    if (!sigismember(&held, s)) continue;
-    sigset_t one;
-    sigemptyset(&one);
-    sigaddset(&one, s);
-    const timespec now{};
-    sigtimedwait(&one, nullptr, &now);
-    caughtSignal = s;
-    return true;
-  }
-  return false;
-}
-
-// Ctrl+C, a closed terminal or a kill end the game like the end of the
-// input, so the transcript is still written. The signals are held back
-// except while the game waits for input, where ppoll lets them in without
-// a race; a vanished reader of the output shows as a failed write.
-class SignalGuard {
- public:
-  SignalGuard() {
-    sigset_t ending;
-    sigemptyset(&ending);
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < 3; ++i) {
-      sigaction(kEnding[i], nullptr, &before_[i]);
-      // A signal the caller ignores (nohup) stays ignored.
-      if (before_[i].sa_handler == SIG_IGN) continue;
-      sigaddset(&ending, kEnding[i]);
-      sigaction(kEnding[i], &action, nullptr);
-    }
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &pipeBefore_);
-    sigprocmask(SIG_BLOCK, &ending, &maskBefore_);
-    waitMask_ = maskBefore_;
-    for (int s : kEnding)
-      if (sigismember(&ending, s)) sigdelset(&waitMask_, s);
-  }
-  ~SignalGuard() {
-    sigprocmask(SIG_SETMASK, &maskBefore_, nullptr);
-    for (std::size_t i = 0; i < 3; ++i) sigaction(kEnding[i], &before_[i], nullptr);
-    sigaction(SIGPIPE, &pipeBefore_, nullptr);
-  }
-  SignalGuard(const SignalGuard&) = delete;
-  SignalGuard& operator=(const SignalGuard&) = delete;
-
-  const sigset_t& waitMask() const { return waitMask_; }
-
- private:
-  struct sigaction before_[3]{};
-  struct sigaction pipeBefore_ {};
-  sigset_t maskBefore_{}, waitMask_{};
-};
-
-// Lines from a file descriptor, each bounded: an overlong line comes back
-// cut to its first kLongestLine bytes and marked.
-class LineReader {
- public:
-  enum class Got { Line, End, Signal, Quiet };
-
-  LineReader(int fd, const sigset_t& waitMask) : fd_(fd), waitMask_(waitMask) {}
-
-  // With waitMs 0 or more, gives up with Quiet after waiting that long for
-  // input in vain.
-  Got next(std::string& line, bool& cutShort, int waitMs = -1) {
-    for (;;) {
-      if (caughtSignal != 0 || takeHeldSignal()) return Got::Signal;
-      const std::size_t newline = pending_.find('\n');
-      if (newline != std::string::npos) {
-        take(newline, line, cutShort);
-        pending_.erase(0, newline + 1);
-        return Got::Line;
-      }
-      if (pending_.size() > kLongestLine) {
-        if (!skipping_) head_ = pending_.substr(0, kLongestLine);
-        skipping_ = true;
-        pending_.clear();
-      }
-      if (ended_) {
-        if (pending_.empty() && !skipping_) return Got::End;
-        take(pending_.size(), line, cutShort);
-        pending_.clear();
-        return Got::Line;
-      }
-      switch (fill(waitMs)) {
-        case Filled::Signal: return Got::Signal;
-        case Filled::Quiet: return Got::Quiet;
-        case Filled::Read: break;
-      }
-    }
-  }
-
- private:
-  void take(std::size_t length, std::string& line, bool& cutShort) {
-    cutShort = skipping_ || length > kLongestLine;
-    line = skipping_ ? head_ : pending_.substr(0, std::min(length, kLongestLine));
-    if (!cutShort && !line.empty() && line.back() == '\r') line.pop_back();
-    skipping_ = false;
-  }
-
-  enum class Filled { Read, Signal, Quiet };
-
-  // Reads what is there (or learns that the input has ended).
-  Filled fill(int waitMs) {
-    pollfd waiting{fd_, POLLIN, 0};
-    const timespec wait{waitMs / 1000, (waitMs % 1000) * 1000000L};
-    const int ready = ppoll(&waiting, 1, waitMs < 0 ? nullptr : &wait, &waitMask_);
-    if (ready < 0) {
-      if (errno == EINTR) return caughtSignal == 0 ? Filled::Read : Filled::Signal;
-      ended_ = true;
-      return Filled::Read;
-    }
-    if (ready == 0) return Filled::Quiet;
-    if (waiting.revents & POLLNVAL) {  // no input at all: a closed stdin
-      ended_ = true;
-      return Filled::Read;
-    }
-    char chunk[4096];
-    const ssize_t n = read(fd_, chunk, sizeof chunk);
-    if (n > 0)
-      pending_.append(chunk, static_cast<std::size_t>(n));
-    else if (n == 0 || (errno != EINTR && errno != EAGAIN))
-      ended_ = true;
-    return Filled::Read;
-  }
-
-  int fd_;
-  const sigset_t& waitMask_;
-  std::string pending_, head_;
-  bool skipping_ = false;  // inside an overlong line, until its newline
-  bool ended_ = false;
-};
-
 }  // namespace
-
-TextCommand readCommand(const std::string& line, const std::vector<TextChoice>& choices) {
-  std::size_t first = 0, last = line.size();
-  while (first < last && isBlank(line[first])) ++first;
-  while (last > first && isBlank(line[last - 1])) --last;
-  const std::string word = line.substr(first, last - first);
-  if (word.empty() || word == "?") return {TextCommand::Kind::List};
-  if (word.size() != 1) return {};
-  const char key = static_cast<char>(std::tolower(static_cast<unsigned char>(word[0])));
-  if (key == 'q') return {TextCommand::Kind::Quit};
-  for (const TextChoice& choice : choices)
-    if (choice.key == key) return {TextCommand::Kind::Press, choice.id};
-  return {};
-}
 
 TextPlatform::TextPlatform(int out, std::string* transcript, SteppedClock* clock)
     : out_(out), transcript_(transcript), clock_(clock) {}
@@ -429,7 +263,7 @@ int playInTerminal(const TextOptions& options) {
       continue;
     }
     if (got == LineReader::Got::Signal) {
-      status = 128 + caughtSignal;
+      status = 128 + SignalGuard::caught();
       break;
     }
     if (got == LineReader::Got::End) {
@@ -469,7 +303,7 @@ int playInTerminal(const TextOptions& options) {
         break;
     }
   }
-  caughtSignal = 0;
+  SignalGuard::forget();
   // Whatever ended the game, it is kept before the program ends.
   session.finish();
 

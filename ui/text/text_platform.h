@@ -12,27 +12,11 @@
 #include "app/chance.h"
 #include "system/desktop_opener.h"
 #include "ui/platform.h"
+#include "ui/text/text_input.h"
 
 namespace mordavel {
 
 struct TextOptions;
-
-// One choice as the terminal lists it.
-struct TextChoice {
-  char key;  // '1'..'8' for the action buttons, a letter for a fixed one
-  WidgetId id;
-  std::string label;
-};
-
-// What one line of input asks for.
-struct TextCommand {
-  enum class Kind { List, Quit, Press, Refuse };
-  Kind kind = Kind::Refuse;
-  WidgetId id = widget::None;
-};
-
-// Reads a line (surrounding blanks ignored) against the choices on screen.
-TextCommand readCommand(const std::string& line, const std::vector<TextChoice>& choices);
 
 class TextPlatform : public Platform {
  public:
