@@ -34,11 +34,11 @@ std::string t_EntityMgr::getHints(std::int32_t roomNum) {
   auto& window = game_.window;
   for (const t_entity& e : entities_) {
     if (!visibleIn(e, roomNum)) continue;
-    window.Window_Main_Create_Choice_Btn(7, e.id, "Examine " + e.name);
-    if (e.canTake == 1) window.Window_Main_Create_Choice_Btn(10, e.id, "Take " + e.name);
-    if (e.objectType == 1) window.Window_Main_Create_Choice_Btn(8, e.id, "Ask " + e.name);
-    if (isEnemy(e)) window.Window_Main_Create_Choice_Btn(9, e.id, "Fight the " + e.name);
-    if (e.isUsable == 1) window.Window_Main_Create_Choice_Btn(11, e.id, "Use " + e.name);
+    window.Window_Main_Create_Choice_Btn(action::Examine, e.id, "Examine " + e.name);
+    if (e.canTake == 1) window.Window_Main_Create_Choice_Btn(action::Take, e.id, "Take " + e.name);
+    if (e.objectType == 1) window.Window_Main_Create_Choice_Btn(action::Ask, e.id, "Ask " + e.name);
+    if (isEnemy(e)) window.Window_Main_Create_Choice_Btn(action::Fight, e.id, "Fight the " + e.name);
+    if (e.isUsable == 1) window.Window_Main_Create_Choice_Btn(action::Use, e.id, "Use " + e.name);
   }
   return "";
 }

@@ -81,8 +81,11 @@ void TWindowMgr::TakeAction(std::int32_t target) {
 }
 
 void TWindowMgr::UseAction(std::int32_t target) {
-  // Using the elixir first runs its story: the player takes the chance.
-  if (game_.entities.GetObjectType(target) == 6) game_.triggers.Activate(7);
+  // Using the elixir (object type 6) first runs its story, trigger 7: the
+  // player takes the chance.
+  constexpr std::int32_t kElixir = 6;
+  constexpr std::uint16_t kElixirStory = 7;
+  if (game_.entities.GetObjectType(target) == kElixir) game_.triggers.Activate(kElixirStory);
   game_.entities.UseItem(target);
   game_.app.displayWhatNow();
 }

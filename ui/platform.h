@@ -1,8 +1,10 @@
 // Everything the game asks of the outside world.
 //
 // The game core talks to the screen, the desktop and the clock only through
-// this interface. The FLTK window implements it for play; the tests use a
-// recording implementation.
+// this interface. Every front end implements it and nothing else: the FLTK
+// window (ui/fltk, FltkPlatform), the terminal (ui/text, TextPlatform), the
+// web page (ui/web, WebPlatform), and the tests' recording platform
+// (tests/support, RecordingPlatform), which keeps every call.
 #pragma once
 
 #include <cstdint>

@@ -159,12 +159,12 @@ int TWindowMgr::CheckBtnClick(WidgetId source) {
       // The direction is the category itself; a refused move keeps the buttons.
       if (game_.rooms.ChangeRoom(category) != 0) UpdateHints();
       break;
-    case 7: ExamineAction(target); break;
-    case 8: AskAction(target); break;
-    case 9: FightAction(target); break;
-    case 10: TakeAction(target); break;
-    case 11: UseAction(target); break;
-    case 12: TriggerAction(target); break;
+    case action::Examine: ExamineAction(target); break;
+    case action::Ask: AskAction(target); break;
+    case action::Fight: FightAction(target); break;
+    case action::Take: TakeAction(target); break;
+    case action::Use: UseAction(target); break;
+    case action::Trigger: TriggerAction(target); break;
     default: break;
   }
   return 0;

@@ -15,6 +15,18 @@ namespace mordavel {
 
 class Game;
 
+// What an action button does, its category: 1 to 6 move through the
+// room's exit that way (the directions' own numbers), the rest act on the
+// button's target.
+namespace action {
+constexpr std::uint16_t Examine = 7;
+constexpr std::uint16_t Ask = 8;
+constexpr std::uint16_t Fight = 9;
+constexpr std::uint16_t Take = 10;
+constexpr std::uint16_t Use = 11;
+constexpr std::uint16_t Trigger = 12;  // the target is a trigger's number
+}  // namespace action
+
 // One action button: what a press does (category) and to what (target).
 struct TActionData {
   std::uint16_t category = 0;
