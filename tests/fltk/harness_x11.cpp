@@ -188,30 +188,22 @@ bool throughTheGame(::Display* d) {
   return answered;
 }
 
-// FLTK marks the focused button with a dotted frame two pixels inside its
-// edges: dots along the top from its corner, and down both sides (which
-// tells a button from a wider one with the same corner).
+// The focused button wears a ring in the selection colour (dark blue) just
+// inside its frame, three pixels in from its edges; its right side tells it
+// from a wider button with the same corner.
 bool showsFocus(XImage* image, const Rect& r) {
   if (r.x < 0 || r.y < 0 || r.x + r.w > image->width || r.y + r.h > image->height) return false;
-  auto lightness = [&](int x, int y) {
+  auto ring = [&](int x, int y) {
     const unsigned long pixel = XGetPixel(image, x, y);
     // TrueColor at any depth: each channel scaled to 0..255 by its mask.
     const auto channel = [&](unsigned long mask) {
       return mask ? static_cast<int>((pixel & mask) * 255 / mask) : 0;
     };
-    return (channel(image->red_mask) + channel(image->green_mask) + channel(image->blue_mask)) / 3;
+    return channel(image->red_mask) < 0x40 && channel(image->green_mask) < 0x40 &&
+           channel(image->blue_mask) > 0x60;
   };
-  auto dark = [&](int x, int y) { return lightness(x, y) < 0x40; };
-  auto light = [&](int x, int y) { return lightness(x, y) > 0x80; };
-  // Dark and light in turn down a column, the first as given.
-  auto dots = [&](int x, int y, bool firstDark) {
-    for (int i = 0; i < 4; ++i)
-      if ((i % 2 == 0) == firstDark ? !dark(x, y + i) : !light(x, y + i)) return false;
-    return true;
-  };
-  const int left = r.x + 2, right = r.x + r.w - 4, top = r.y + 2;
-  return dark(left, top) && light(left + 1, top) && dark(left + 2, top) &&
-         dots(left, top, true) && (dots(right, top, true) || dots(right, top, false));
+  const int left = r.x + 3, right = r.x + r.w - 4, top = r.y + 3, bottom = r.y + r.h - 4;
+  return ring(left, r.cy()) && ring(right, r.cy()) && ring(r.cx(), top) && ring(r.cx(), bottom);
 }
 
 }  // namespace
