@@ -23,8 +23,11 @@ if [[ -z "${1:-}" ]]; then
     bench_map_probe mordavel_bench >/dev/null
   cmake --build "$build" -j"$(nproc)" --target mordavel_story_view_tests >/dev/null 2>&1 || true
 fi
-for tool in mordavel bench_press bench_bare_window bench_map_probe; do
-  [[ -x "$build/$tool" ]] || { echo "compare.sh: $build/$tool is missing" >&2; exit 1; }
+# Where the build puts them: each program in its folder's.
+mordavel="$build/ui/fltk/mordavel"
+benches="$build/bench"
+for tool in "$mordavel" "$benches/bench_press" "$benches/bench_bare_window" "$benches/bench_map_probe"; do
+  [[ -x "$tool" ]] || { echo "compare.sh: $tool is missing" >&2; exit 1; }
 done
 
 results="$(mktemp -d)"
@@ -46,8 +49,8 @@ export HOME="$results/home" XDG_STATE_HOME="$results/home/state" XDG_CONFIG_HOME
   XDG_DATA_HOME="$results/home/data" XDG_CACHE_HOME="$results/home/cache"
 mkdir -p "$HOME"
 
-game=("$build/mordavel")
-bare=("$build/bench_bare_window")
+game=("$mordavel")
+bare=("$benches/bench_bare_window")
 echo "Start-up and idling: $rounds rounds of about $((idle + 6)) s ($DISPLAY)" >&2
 for ((round = 0; round < rounds; round++)); do
   # Each round the other program starts first; the second starts while the
@@ -56,7 +59,7 @@ for ((round = 0; round < rounds; round++)); do
   probes=()
   for name in "${order[@]}"; do
     if [[ $name == game ]]; then cmd=("${game[@]}"); else cmd=("${bare[@]}"); fi
-    "$build/bench_map_probe" "$idle" "${cmd[@]}" >"$results/probe.$name.$round" &
+    "$benches/bench_map_probe" "$idle" "${cmd[@]}" >"$results/probe.$name.$round" &
     probes+=($!)
     sleep 3
   done
@@ -68,9 +71,9 @@ for ((round = 0; round < rounds; round++)); do
   if ((round % 2 == 0)); then order=(game bare); else order=(bare game); fi
   for name in "${order[@]}"; do
     if [[ $name == game ]]; then
-      "$build/bench_press" >"$results/press.$name.$round"
+      "$benches/bench_press" >"$results/press.$name.$round"
     else
-      "$build/bench_bare_window" --presses >"$results/press.$name.$round"
+      "$benches/bench_bare_window" --presses >"$results/press.$name.$round"
     fi
   done
 done
@@ -113,14 +116,14 @@ echo "  (a press at 4 MB against one at 10 KB, the game: $(awk \
   -v a="$(median press bare press 3 4000000)" -v b="$(median press bare press 3 10000)" \
   'BEGIN { printf "%.2f", a / b }'))"
 
-if [[ -x "$build/mordavel_bench" ]]; then
+if [[ -x "$benches/mordavel_bench" ]]; then
   echo
   echo "The game core alone (no window):"
-  "$build/mordavel_bench" --benchmark_min_time=0.5 2>/dev/null
+  "$benches/mordavel_bench" --benchmark_min_time=0.5 2>/dev/null
 fi
 
-if [[ -x "$build/mordavel_story_view_tests" ]]; then
+if [[ -x "$build/tests/fltk/mordavel_story_view_tests" ]]; then
   echo
   echo "The story view beside the stock display at 10 KB, 1 MB and 4 MB, pixel by pixel:"
-  MORDAVEL_STORY_VIEW_4MB=1 "$build/mordavel_story_view_tests" --gtest_brief=1 2>&1 | tail -n 3
+  MORDAVEL_STORY_VIEW_4MB=1 "$build/tests/fltk/mordavel_story_view_tests" --gtest_brief=1 2>&1 | tail -n 3
 fi
