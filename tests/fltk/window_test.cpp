@@ -23,6 +23,7 @@ TEST(GameWindow, TheCommandLineIsAnsweredWithoutAWindow) {
                            "/data' '" + MORDAVEL_BINARY + "' ";
   const std::string help = run(game + "--help; echo \"status $?\"");
   EXPECT_EQ(help.rfind("Usage: mordavel [--new] [--seed N]\n", 0), 0u) << help;
+  EXPECT_NE(help.find("\nF1: these keys\n"), std::string::npos) << help;
   EXPECT_TRUE(RunningGame::endsWith(help, "\nstatus 0\n")) << help;
   EXPECT_EQ(run(game + "-h"), help.substr(0, help.size() - 9));
   EXPECT_EQ(run(game + "--version; echo \"status $?\""), "mordavel 1.0.0\nstatus 0\n");

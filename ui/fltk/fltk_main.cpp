@@ -3,10 +3,12 @@
 #include <FL/Fl.H>
 
 #include <iostream>
+#include <string>
 
 #include "app/chance.h"
 #include "system/command_line.h"
 #include "ui/fltk/fltk_game.h"
+#include "ui/fltk/fltk_keys.h"
 
 namespace {
 
@@ -16,9 +18,8 @@ const char* const kHelp =
     "       mordavel --version\n"
     "\n"
     "Mordavel, a text adventure in an abandoned castle, in a window of its own.\n"
-    "Press the buttons, or the keys 1 to 8 for the action buttons from the top;\n"
-    "F1 in the window lists every key. The game in progress is kept and goes\n"
-    "on at the next start.\n"
+    "Press the buttons or their keys. The game in progress is kept and goes on\n"
+    "at the next start.\n"
     "\n"
     "Options:\n"
     "  --new         start a new game; the kept one is kept aside as the backup\n"
@@ -30,7 +31,9 @@ const char* const kHelp =
     "      --version print the version and exit\n"
     "  --            end of the options\n"
     "\n"
-    "Exit status: 0 when the window is closed; 2 for bad arguments.\n";
+    "Exit status: 0 when the window is closed; 2 for bad arguments.\n"
+    "\n"
+    "Keys in the window (F1 lists them there too):\n";
 
 }  // namespace
 
@@ -43,7 +46,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (line.help || line.version) {
-    std::cout << (line.help ? kHelp : mordavel::versionLine("mordavel"));
+    std::cout << (line.help ? std::string(kHelp) + mordavel::kWindowKeys
+                            : mordavel::versionLine("mordavel"));
     return 0;
   }
   mordavel::Chance chance;
