@@ -1,5 +1,6 @@
 // The keys players expect, in the real window: the terminal's letters on
-// the fixed buttons, F1 for the keys, Ctrl+N for a new game, Ctrl+Q to
+// the fixed buttons (also under an eighth row of action buttons, and not
+// on a hidden one), F1 for the keys, Ctrl+N for a new game, Ctrl+Q to
 // leave, a focus that shows, and an opener that fails told in a notice.
 // What only a window manager does is in window_manager_test.cpp.
 #include <string>
@@ -245,6 +246,81 @@ TEST(FailingOpener, IsToldInANoticeWithThePathAndNeitherStopsTheGameNorTouchesTh
     EXPECT_TRUE(waitFor([&] { return game.children().empty(); })) << game.children();
     EXPECT_EQ(game.close(), 0);
   }
+}
+
+// Seeded games (--seed N): the same presses, one at a time, give the same
+// dice as mordavel-text --seed N.
+std::string pressOne(RunningGame& game, const std::string& key) {
+  return game.readAfter([&] { game.keys(key); }, [](const std::string& added) {
+    return RunningGame::endsWith(added, kPrompt) || added.find("GAME OVER\n") != std::string::npos;
+  });
+}
+
+TEST(FixedKeys, PressTheButtonsAnEighthActionRowCovers) {
+  // With seed 50, four steps bring the player to a room with eight actions:
+  // the eighth row lies over Consume, Show Stats and Show Inventory.
+  RunningGame game(RunningGame::Setup().arguments({"--seed", "50"}));
+  ASSERT_FALSE(game.window.empty());
+  for (int step = 0; step < 4; ++step) ASSERT_FALSE(pressOne(game, "1").empty()) << step;
+  Screenshot shot(game.window, "eighth_row");
+  ASSERT_TRUE(waitFor([&] {
+    shot = Screenshot(game.window, "eighth_row");
+    return shot.ok() && shot.buttonAt(actionRow(7));
+  })) << shot.path();
+  // A click where Consume stands presses the action button over it.
+  const std::string clicked = game.pressAndRead(kConsume, [](const std::string& added) {
+    return RunningGame::endsWith(added, kPrompt);
+  });
+  EXPECT_NE(clicked.find("Devastating Earth-Dragon"), std::string::npos) << clicked;
+  EXPECT_EQ(clicked.find("Eat food"), std::string::npos) << clicked;
+  // The letters reach the buttons underneath.
+  struct Case {
+    const char* key;
+    const char* begins;
+  };
+  const Case cases[] = {
+      {"c", "Eat food\n\nYou decide to consume some of your food. "},
+      {"s", "Get stats\n\nYour wound level is "},
+      {"i", "Show Inventory\n\nItems in Inventory for Player:\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::string added = pressOne(game, c.key);
+    EXPECT_EQ(added.rfind(c.begins, 0), 0u) << added;
+    EXPECT_TRUE(RunningGame::endsWith(added, kPrompt)) << added;
+  }
+  EXPECT_EQ(game.close(), 0);
+}
+
+// The keys that walk seed 1's game out of the castle.
+const char* const kWayOut[] = {"1", "1", "2", "2", "3", "1", "2", "2", "2", "1", "2", "2", "2"};
+
+TEST(FixedKeys, OnceTheGameIsOverOnlyRestartAndTheOpenersAnswer) {
+  RunningGame game(RunningGame::Setup().arguments({"--seed", "1"}));
+  ASSERT_FALSE(game.window.empty());
+  const std::string opening = game.story();
+  for (const char* key : kWayOut) pressOne(game, key);
+  const std::string over = game.story();
+  ASSERT_NE(over.find("GAME OVER\n"), std::string::npos) << over;
+  // Consume, Show Stats and Show Inventory are hidden: their letters do
+  // nothing, and r, the one fixed button shown besides the openers, restarts.
+  const std::string restarted = "Restart Game\n\nGame has been reset.\n\n" + opening;
+  EXPECT_EQ(game.keysAndRead("i c s r", restarted), restarted);
+  EXPECT_EQ(game.close(), 0);
+}
+
+TEST(NewGame, OnceTheGameIsOverCtrlNStartsAtOnceWithAFreshStory) {
+  RunningGame game(RunningGame::Setup().arguments({"--seed", "1"}));
+  ASSERT_FALSE(game.window.empty());
+  const std::string opening = game.story();
+  for (const char* key : kWayOut) pressOne(game, key);
+  ASSERT_NE(game.story().find("GAME OVER\n"), std::string::npos);
+  game.keys("ctrl+n");
+  // No question: the story holds a fresh start's introduction alone.
+  EXPECT_TRUE(waitFor([&] { return game.story() == opening; })) << game.story();
+  EXPECT_EQ(question(), "");
+  EXPECT_EQ(game.keysAndRead("3", kTakeSword), kTakeSword);
+  EXPECT_EQ(game.close(), 0);
 }
 
 }  // namespace
