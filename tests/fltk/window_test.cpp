@@ -45,8 +45,10 @@ TEST(GameWindow, OpensWithTheStoryThePictureAndTheFixedButtonsInPlace) {
       geometry[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
   EXPECT_EQ(geometry["WIDTH"], 800);
   EXPECT_EQ(geometry["HEIGHT"], 600);
-  // Asked for the screen's top-left corner; with no window manager FLTK
-  // keeps the room a title bar would take (one pixel left, 20 above).
+  // The game asks for no place (a window manager chooses one, as
+  // window_manager_test.cpp shows); with none it stands in the screen's
+  // top-left corner, FLTK keeping the room a title bar would take (one
+  // pixel left, 20 above).
   EXPECT_LE(geometry["X"], 1);
   EXPECT_LE(geometry["Y"], 20);
 
