@@ -147,6 +147,25 @@ TEST_F(Installed, FromAnyFolderShowsThePictureAndOpensTheInstructionsFoundThere)
   }
 }
 
+// The terminal game prints the instructions as plain text, typeset from the
+// same source as the PDF and installed beside it.
+TEST_F(Installed, TheTerminalGameFromAnyFolderPrintsTheInstalledInstructions) {
+  const fs::path docs = prefix() / "share/doc/mordavel";
+  const std::string text = readFile(docs / "Mordavel_Readme.txt");
+  EXPECT_EQ(text, readFile(fs::path(MORDAVEL_BUILD_DIR) / "Mordavel_Readme.txt"));
+  EXPECT_NE(text.find("Instructions for the wanderer"), std::string::npos) << text;
+
+  TempDir folder;
+  const std::string home = folder.path().string();
+  const std::string out = run("cd '" + home + "' && printf 'h\\n' | env -u DISPLAY -u WAYLAND_DISPLAY HOME='" +
+                              home + "' XDG_CONFIG_HOME='" + home + "/config' XDG_STATE_HOME='" + home +
+                              "/state' XDG_DATA_HOME='" + home + "/data' '" +
+                              (prefix() / "bin/mordavel-text").string() + "' --seed 5 2>&1");
+  const std::string expected =
+      text + "Instructions: " + (docs / "Mordavel_Readme.pdf").string() + "\n";
+  EXPECT_EQ(out.substr(out.size() - std::min(out.size(), expected.size())), expected) << out;
+}
+
 TEST_F(Installed, TheWindowHasTheClassItsLauncherNamesAndAnIcon) {
   const std::string entry = readFile(prefix() / "share/applications/mordavel.desktop");
   std::smatch wmClass;

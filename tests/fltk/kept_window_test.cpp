@@ -72,7 +72,7 @@ std::string terminal(const fs::path& folder, const std::string& input,
 // The terminal's output without its own lines: what the game told.
 std::string toldIn(const std::string& out) {
   static const std::regex kFrontEnd(
-      "(^|\n)(Choices:\n([^\n]*: [^\n]*\n)*|Your game from [^\n]*\n)");
+      "(^|\n)(Choices:\n([^\n]*: [^\n]*\n)*([icsrhv] [^\n]*\n)?|Your game from [^\n]*\n)");
   return std::regex_replace(out, kFrontEnd, "$1");
 }
 

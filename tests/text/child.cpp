@@ -7,7 +7,9 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,6 +56,21 @@ void closeFd(int& fd) {
   fd = -1;
 }
 
+// A pseudo-terminal of this width for the game's standard output, raw so
+// that it passes the bytes as they are. Returns false when there is none.
+bool openTerminal(int columns, int& controller, int& terminal) {
+  controller = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (controller < 0 || grantpt(controller) != 0 || unlockpt(controller) != 0) return false;
+  const char* name = ptsname(controller);
+  terminal = name ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+  if (terminal < 0) return false;
+  termios raw{};
+  if (tcgetattr(terminal, &raw) != 0) return false;
+  cfmakeraw(&raw);
+  const winsize size{24, static_cast<unsigned short>(columns), 0, 0};
+  return tcsetattr(terminal, TCSANOW, &raw) == 0 && ioctl(terminal, TIOCSWINSZ, &size) == 0;
+}
+
 }  // namespace
 
 TextChild::TextChild(const std::vector<std::string>& args, const ChildSetup& setup) {
@@ -63,6 +80,14 @@ TextChild::TextChild(const std::vector<std::string>& args, const ChildSetup& set
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "no pipes: " << std::strerror(errno);
     return;
+  }
+  if (setup.terminalColumns > 0) {
+    close(out[0]);
+    close(out[1]);
+    if (!openTerminal(setup.terminalColumns, out[0], out[1])) {
+      ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+      return;
+    }
   }
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);

@@ -26,6 +26,7 @@ struct ChildSetup {
   std::map<std::string, std::string> env;  // set on top of ours and the home's
   bool closedStdin = false;                // no standard input at all
   long fileSizeLimit = -1;                 // bytes a file may grow to; -1: no limit
+  int terminalColumns = 0;                 // > 0: standard output is a terminal this wide
 };
 
 class TextChild {

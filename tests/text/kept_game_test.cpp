@@ -112,7 +112,8 @@ TEST(TextKept, AGameGoesOnAsIfItHadNeverBeenLeftWhereverItIsCut) {
   const std::string moves = "1\ni\n1\ns\n2\n1\nc\n3\n1\n2\nr\n1\n4\n1\n3\n2\n1\nr\n1\n1\n";
   const auto story = [](const std::string& out) {
     static const std::regex kFrontEnd(
-        "(^|\n)(Choices:\n([^\n]*: [^\n]*\n)*|Type [^\n]*q quits\\.\n|Your best: [^\n]*\n)");
+        "(^|\n)(Choices:\n([^\n]*: [^\n]*\n)*([icsrhv] [^\n]*\n)?|Type [^\n]*q quits\\.\n|"
+        "Your best: [^\n]*\n)");
     return std::regex_replace(out, kFrontEnd, "$1");
   };
   const std::vector<std::string> lines = [&] {

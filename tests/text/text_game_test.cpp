@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <regex>
-#include <tuple>
 #include <utility>
 
 #include "app/game.h"
@@ -64,10 +63,10 @@ class Oracle {
   }
   // Types the letter of a fixed button.
   void choose(char key) {
-    for (const auto& [letter, id, label] : fixedButtons())
-      if (letter == key) {
-        EXPECT_TRUE(platform.isVisible(id)) << "pressing a hidden button: " << label;
-        return press(std::string(1, key), id);
+    for (const Fixed& f : fixedButtons())
+      if (f.letter == key) {
+        EXPECT_TRUE(platform.isVisible(f.id)) << "pressing a hidden button: " << f.label;
+        return press(std::string(1, key), f.id);
       }
     ADD_FAILURE() << "no button " << key;
   }
@@ -98,13 +97,19 @@ class Oracle {
   std::string out, transcript, input;
 
  private:
-  std::vector<std::tuple<char, WidgetId, std::string>> fixedButtons() const {
-    return {{'i', widget::InventoryBtn, "Show Inventory"},
-            {'c', widget::ConsumeBtn, "Consume"},
-            {'s', widget::StatsBtn, "Show Stats"},
-            {'r', widget::RestartGameBtn, "Restart Game"},
-            {'h', widget::InstructionBtn, "Get Instructions"},
-            {'v', widget::VisitURLBtn, platform.visitLabel}};
+  // A fixed button: its letter, and the word the short list gives it.
+  struct Fixed {
+    char letter;
+    WidgetId id;
+    std::string label, word;
+  };
+  std::vector<Fixed> fixedButtons() const {
+    return {{'i', widget::InventoryBtn, "Show Inventory", "inventory"},
+            {'c', widget::ConsumeBtn, "Consume", "consume"},
+            {'s', widget::StatsBtn, "Show Stats", "stats"},
+            {'r', widget::RestartGameBtn, "Restart Game", "restart"},
+            {'h', widget::InstructionBtn, "Get Instructions", "instructions"},
+            {'v', widget::VisitURLBtn, platform.visitLabel, "web site"}};
   }
   void press(const std::string& line, WidgetId id) {
     type(line);
@@ -132,16 +137,24 @@ class Oracle {
     transcript += text;
     if (!text.empty()) atLineStart_ = text.back() == '\n';
   }
-  void list(bool always) {
-    std::string block = "Choices:\n";
+  // When they change, the choices are listed with the fixed buttons in one
+  // short line; on ? every choice has a line of its own.
+  void list(bool all) {
+    std::string actions, fixedInShort, fixedInFull;
     int number = 0;
     for (const auto& button : platform.buttons())
-      block += std::to_string(++number) + ": " + button.label + "\n";
-    for (const auto& [letter, id, label] : fixedButtons())
-      if (platform.isVisible(id)) block += std::string(1, letter) + ": " + label + "\n";
-    if (block == listed_ && !always) return;
+      actions += std::to_string(++number) + ": " + button.label + "\n";
+    for (const Fixed& f : fixedButtons())
+      if (platform.isVisible(f.id)) {
+        fixedInShort += (fixedInShort.empty() ? "" : ", ") + std::string(1, f.letter) + " " + f.word;
+        fixedInFull += std::string(1, f.letter) + ": " + f.label + "\n";
+      }
+    const std::string before = atLineStart_ ? "" : "\n";
+    if (all) return show(before + "Choices:\n" + actions + fixedInFull);
+    const std::string block = "Choices:\n" + actions + fixedInShort + "\n";
+    if (block == listed_) return;
     listed_ = block;
-    show((atLineStart_ ? "" : "\n") + block);
+    show(before + block);
   }
 
   TickedClock clock_;
@@ -220,9 +233,8 @@ TEST(TextGame, AGameToADeathEndsWithTheInputAndTellsTheCoresStory) {
   // The game over stands where the window shows it: on the prompt's line.
   EXPECT_NE(run.out.find("WHAT DO YOU WANT TO DO? You have died."), std::string::npos);
   EXPECT_NE(withoutDates(run.out).find("GAME OVER\n\nYour best: " + o->finalScore() + " on " + kDay +
-                                       "; this game: 1st of 1.\nChoices:\nr: Restart Game\n"
-                                       "h: Get Instructions\nv: Visit mordavel.example.org\n"
-                                       "Type r, h or v;"),
+                                       "; this game: 1st of 1.\nChoices:\n"
+                                       "r restart, h instructions, v web site\nType r, h or v;"),
             std::string::npos);
 }
 

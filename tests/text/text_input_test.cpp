@@ -22,12 +22,18 @@ const std::string kOpeningChoices =
     "1: Go East\n"
     "2: Examine Sword\n"
     "3: Take Sword\n"
+    "i inventory, c consume, s stats, h instructions, v web site\n";
+// What ? lists: every choice on a line of its own.
+const std::string kAllChoices =
+    "Choices:\n"
+    "1: Go East\n"
+    "2: Examine Sword\n"
+    "3: Take Sword\n"
     "i: Show Inventory\n"
     "c: Consume\n"
     "s: Show Stats\n"
     "h: Get Instructions\n"
     "v: Visit mordavel.example.org\n";
-const std::string kChoicesOnly = kOpeningChoices.substr(kOpeningChoices.find('\n') + 1);
 const std::string kRefusal = "Type 1 to 3, i, c, s, h or v; ? lists the choices, q quits.\n";
 
 bool endsWith(const std::string& text, const std::string& end) {
@@ -76,11 +82,11 @@ TEST(TextInput, LinesThatNameNoChoiceAreRefusedInOneLineAndChangeNothing) {
     expected += kRefusal;
     transcript += echo + "\n" + kRefusal;
   }
-  // A request for the choices lists them again, unchanged.
+  // A request for the choices lists every one of them, unchanged.
   input += "?\n\n   \n1\n";
-  expected += kChoicesOnly + kChoicesOnly + kChoicesOnly + plain.east;
+  expected += kAllChoices + kAllChoices + kAllChoices + plain.east;
   transcript +=
-      "?\n" + kChoicesOnly + "\n" + kChoicesOnly + "   \n" + kChoicesOnly + "1\n" + plain.east;
+      "?\n" + kAllChoices + "\n" + kAllChoices + "   \n" + kAllChoices + "1\n" + plain.east;
 
   ScratchDir dir;
   const Finished run = runText({"--seed", "5", "--transcript", dir.path() + "/t.txt"}, input);
@@ -188,7 +194,7 @@ TEST(TextInput, ATranscriptThatCannotBeWrittenAtTheEndIsReportedAndLeavesNoFile)
     // The limit holds the kept game back too, which the game says in a line
     // of its own whenever its keeper finds out: the opening's last choice is
     // awaited, not the choices right after the prompt.
-    ASSERT_TRUE(game.waitForOutput("v: Visit mordavel.example.org\n"));
+    ASSERT_TRUE(game.waitForOutput("h instructions, v web site\n"));
     if (folderGone) std::filesystem::remove(folder);
     game.send("1\n");
     const Finished run = game.finish();

@@ -232,7 +232,7 @@ class PageTest(unittest.TestCase):
 
 # The terminal game, for the seeded games.
 
-CHOICES = re.compile(r"(?m)^Choices:\n(?:[1-8icsrhv]: [^\n]*\n)+")
+CHOICES = re.compile(r"(?m)^Choices:\n(?:[1-8icsrhv]:? [^\n]*\n)+")
 # The terminal's own line after a game over: the game's place in its record.
 PLACE = re.compile(r"(?m)^Your best: [^\n]*; this game: [^\n]*\.\n")
 

@@ -1,6 +1,7 @@
 #include "ui/text/text_platform.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <system_error>
@@ -31,6 +33,48 @@ namespace fs = std::filesystem;
 // While an opener runs, how often the wait for input looks at it.
 constexpr int kOpenerCheckMs = 100;
 
+// How the short line of fixed buttons names each of them.
+const char* shortWord(WidgetId fixedButton) {
+  switch (fixedButton) {
+    case widget::InventoryBtn: return "inventory";
+    case widget::ConsumeBtn: return "consume";
+    case widget::StatsBtn: return "stats";
+    case widget::RestartGameBtn: return "restart";
+    case widget::InstructionBtn: return "instructions";
+    case widget::VisitURLBtn: return "web site";
+    default: return nullptr;
+  }
+}
+
+// The instructions as a terminal may show them: whatever a file in the
+// working folder holds, no control character reaches the terminal, and no
+// more than this much of it.
+constexpr std::size_t kLongestInstructions = 1 << 20;
+
+std::string plainText(const std::string& text) {
+  std::string plain;
+  plain.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const bool control = (c < 0x20 && c != '\n' && c != '\t') || c == 0x7f;
+    // U+0080..U+009F, the controls UTF-8 writes as C2 80..C2 9F.
+    const bool c1 = c == 0xC2 && i + 1 < text.size() &&
+                    (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80;
+    if (c1) ++i;
+    plain += control || c1 ? '?' : text[i];
+  }
+  return plain;
+}
+
+bool readText(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  text.resize(kLongestInstructions);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return !in.bad();
+}
+
 bool haveDesktop() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     const char* value = std::getenv(name);
@@ -42,7 +86,7 @@ bool haveDesktop() {
 }  // namespace
 
 TextPlatform::TextPlatform(int out, std::string* transcript, SteppedClock* clock)
-    : out_(out), transcript_(transcript), clock_(clock) {}
+    : out_(out), wrapped_(isatty(out) == 1), transcript_(transcript), clock_(clock) {}
 
 void TextPlatform::openWindow(const std::string&, const std::string& visitLabel) {
   // The title is the story's first line anyway. A new game's window has no
@@ -72,9 +116,14 @@ std::vector<TextChoice> TextPlatform::choices() const {
   for (const auto& [id, button] : actions_) byRow.push_back({button.first, {0, id, button.second}});
   std::stable_sort(byRow.begin(), byRow.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (byRow.size() > 8) byRow.resize(8);
+  std::map<std::string, int> uses, told;
+  for (const auto& [row, choice] : byRow) ++uses[choice.label];
   std::vector<TextChoice> out;
   for (auto& [row, choice] : byRow) {
-    if (out.size() == 8) break;
+    // Two monsters of a kind bring two "Fight the ..." buttons: a listener
+    // hears which is which.
+    if (uses[choice.label] > 1) choice.label += " (" + std::to_string(++told[choice.label]) + ")";
     choice.key = static_cast<char>('1' + out.size());
     out.push_back(std::move(choice));
   }
@@ -88,12 +137,26 @@ std::vector<TextChoice> TextPlatform::choices() const {
 }
 
 void TextPlatform::listChoices(bool evenIfUnchanged) {
-  std::string list = "Choices:\n";
-  for (const TextChoice& choice : choices())
-    list += std::string(1, choice.key) + ": " + choice.label + "\n";
+  // The fixed buttons seldom change, and a screen reader reads every line:
+  // they share one.
+  std::string list = "Choices:\n", fixed;
+  for (const TextChoice& choice : choices()) {
+    if (const char* word = shortWord(choice.id))
+      fixed += (fixed.empty() ? "" : ", ") + std::string(1, choice.key) + " " + word;
+    else
+      list += std::string(1, choice.key) + ": " + choice.label + "\n";
+  }
+  list += fixed;
   if (list == listed_ && !evenIfUnchanged) return;
   listed_ = list;
-  writeLine(list.substr(0, list.size() - 1));
+  writeLine(list);
+}
+
+void TextPlatform::listAllChoices() {
+  std::string list = "Choices:";
+  for (const TextChoice& choice : choices())
+    list += "\n" + std::string(1, choice.key) + ": " + choice.label;
+  writeLine(list);
 }
 
 void TextPlatform::refuseLine() {
@@ -114,7 +177,8 @@ void TextPlatform::refuseLine() {
   writeLine("Type " + said + "; ? lists the choices, q quits.");
 }
 
-void TextPlatform::recordInput(const std::string& line, bool cutShort) {
+void TextPlatform::recordInput(const std::string& line, bool cutShort, bool echoed) {
+  if (echoed) wrapper_.atLineStart();
   if (!transcript_) return;
   // The transcript stays plain text whatever was typed.
   std::string shown = line;
@@ -128,6 +192,13 @@ void TextPlatform::openWebAddress(const std::string& address) {
 }
 
 void TextPlatform::openDocument(const std::string& name) {
+  // A terminal gets the instructions as plain text, made beside the PDF
+  // from the same source; the PDF's place follows, for a reader or a desktop.
+  std::string text;
+  const std::string plain = locateDocument(fs::path(name).replace_extension(".txt").string());
+  if (std::error_code ec; fs::is_regular_file(plain, ec) && readText(plain, text) && !text.empty())
+    writeLine(plainText(text.back() == '\n' ? text.substr(0, text.size() - 1) : text));
+
   const std::string path = locateDocument(name);
   std::error_code ec;
   if (!fs::exists(path, ec))
@@ -158,6 +229,16 @@ void TextPlatform::write(const std::string& text) {
   if (text.empty()) return;
   if (transcript_) *transcript_ += text;
   atLineStart_ = text.back() == '\n';
+  if (!wrapped_) return send(text);
+  // Asked each time: the terminal may have been resized.
+  winsize size{};
+  const std::size_t width = ioctl(out_, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+  send(wrapper_.wrap(text, width));
+}
+
+void TextPlatform::flush() { send(wrapper_.flush()); }
+
+void TextPlatform::send(const std::string& text) {
   if (outputError_ != 0) return;
   std::size_t done = 0;
   while (done < text.size()) {
@@ -246,14 +327,17 @@ int playInTerminal(const TextOptions& options) {
     platform.tick();
     tellNotices();
   }
-  platform.listChoices(false);
+  platform.listChoices();
   bool offerNewGame = resumed;
 
   int status = 0;
   LineReader input(STDIN_FILENO, signals.waitMask());
+  // A terminal echoes what is typed, and its Enter ends the line.
+  const bool echoed = isatty(STDIN_FILENO) == 1;
   std::string line;
   bool cutShort = false;
   while (!platform.ended() && platform.outputError() == 0) {
+    platform.flush();
     const LineReader::Got got =
         input.next(line, cutShort, platform.openerBusy() ? kOpenerCheckMs : -1);
     if (got == LineReader::Got::Quiet) {
@@ -270,7 +354,7 @@ int playInTerminal(const TextOptions& options) {
       platform.close();
       break;
     }
-    platform.recordInput(line, cutShort);
+    platform.recordInput(line, cutShort, echoed);
     // n, read as a choice would be, while the game that went on is untouched.
     if (offerNewGame && !cutShort &&
         readCommand(line, {{'n', widget::None, ""}}).kind == TextCommand::Kind::Press) {
@@ -287,7 +371,7 @@ int playInTerminal(const TextOptions& options) {
     if (command.kind == TextCommand::Kind::Press) offerNewGame = false;
     switch (command.kind) {
       case TextCommand::Kind::List:
-        platform.listChoices(true);
+        platform.listAllChoices();
         break;
       case TextCommand::Kind::Quit:
         platform.close();
@@ -296,7 +380,7 @@ int playInTerminal(const TextOptions& options) {
         platform.press(command.id);
         platform.tick();
         tellNotices();
-        platform.listChoices(false);
+        platform.listChoices();
         break;
       case TextCommand::Kind::Refuse:
         platform.refuseLine();
@@ -304,6 +388,7 @@ int playInTerminal(const TextOptions& options) {
     }
   }
   SignalGuard::forget();
+  platform.flush();
   // Whatever ended the game, it is kept before the program ends.
   session.finish();
 
