@@ -1,0 +1,111 @@
+// Each manual page's OPTIONS tell the same options as its program's --help.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace mordavel {
+namespace {
+
+using Options = std::set<std::string>;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// What the program prints for --help, run in a home of its own, with no
+// display; the exit status follows on a line of its own.
+std::string helpOf(const std::string& program) {
+  testing::TempDir home("mordavel-docs");
+  const std::string h = home.path().string();
+  const std::string command = "cd '" + h + "' && env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + h +
+                              "' XDG_CONFIG_HOME='" + h + "/config' XDG_STATE_HOME='" + h +
+                              "/state' XDG_DATA_HOME='" + h + "/data' '" + program +
+                              "' --help 2>&1; echo \"status $?\"";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char chunk[4096];
+    for (std::size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+// The options named in a line: -x and --long-name.
+Options optionsIn(const std::string& text) {
+  Options found;
+  static const std::regex option("(^|[^A-Za-z0-9-])(--?[A-Za-z][A-Za-z-]*)");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator();
+       ++it)
+    found.insert((*it)[2]);
+  return found;
+}
+
+// --help's "Options:" block: lines that start with an option, up to the
+// first gap of two spaces that leads to the description.
+Options helpOptions(const std::string& help) {
+  Options found;
+  std::istringstream lines(help.substr(std::min(help.size(), help.find("\nOptions:\n"))));
+  std::string line;
+  std::getline(lines, line);
+  std::getline(lines, line);
+  for (; std::getline(lines, line) && !line.empty();) {
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos || line[start] != '-') continue;
+    const Options named = optionsIn(line.substr(start, line.find("  ", start) - start));
+    found.insert(named.begin(), named.end());
+  }
+  return found;
+}
+
+// The page's OPTIONS section: the tag line after each .TP.
+Options pageOptions(const std::string& page) {
+  Options found;
+  std::istringstream lines(page);
+  bool inOptions = false, tagNext = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(".SH", 0) == 0) inOptions = line == ".SH OPTIONS";
+    if (!inOptions) continue;
+    if (tagNext) {
+      const std::string plain = std::regex_replace(line, std::regex(R"(\\-)"), "-");
+      const Options named = optionsIn(plain);
+      found.insert(named.begin(), named.end());
+    }
+    tagNext = line == ".TP";
+  }
+  return found;
+}
+
+struct Page {
+  const char* page;
+  const char* program;
+};
+
+TEST(ManualPages, ListTheOptionsTheirProgramsHelpLists) {
+  std::vector<Page> pages = {{"mordavel-text.6", MORDAVEL_TEXT_BINARY}};
+#ifdef MORDAVEL_WINDOW_BINARY
+  pages.push_back({"mordavel.6", MORDAVEL_WINDOW_BINARY});
+#endif
+  for (const Page& p : pages) {
+    SCOPED_TRACE(p.page);
+    const std::string help = helpOf(p.program);
+    ASSERT_NE(help.find("\nstatus 0\n"), std::string::npos) << help;
+    const Options fromHelp = helpOptions(help);
+    EXPECT_FALSE(fromHelp.empty()) << "no options found in\n" << help;
+    EXPECT_EQ(pageOptions(readFile(std::string(MORDAVEL_SOURCE_DIR) + "/docs/" + p.page)), fromHelp)
+        << help;
+  }
+}
+
+}  // namespace
+}  // namespace mordavel
