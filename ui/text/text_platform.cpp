@@ -146,7 +146,10 @@ void TextPlatform::listChoices(bool evenIfUnchanged) {
     else
       list += std::string(1, choice.key) + ": " + choice.label + "\n";
   }
-  list += fixed;
+  if (fixed.empty())
+    list.pop_back();
+  else
+    list += fixed;
   if (list == listed_ && !evenIfUnchanged) return;
   listed_ = list;
   writeLine(list);
