@@ -37,10 +37,10 @@ class Writer {
   std::string out;
 
  private:
+  // A byte at a time: push_back stays inline, where a call to append would
+  // cost more than the bytes.
   void le(std::uint64_t v, int bytes) {
-    char b[8];
-    for (int i = 0; i < bytes; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xFFu);
-    out.append(b, static_cast<std::size_t>(bytes));
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFFu));
   }
 };
 

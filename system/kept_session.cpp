@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/game.h"
+#include "keep/kept_state.h"
 #include "system/xdg_dirs.h"
 
 namespace mordavel {
@@ -72,8 +73,12 @@ std::string keptTimeText(std::time_t when) {
   return text;
 }
 
+// A keep on its way to the writer. The game is captured as plain data on
+// the event loop and turned into bytes on the writer's thread: the press
+// pays only for the copy.
 struct KeptSession::Pending {
-  std::string snapshot, story;
+  KeptState state;
+  std::string story;
   bool whole = false, setAside = false;
 };
 
@@ -247,11 +252,10 @@ void KeptSession::keepNow() {
     return;
   }
   Pending next;
-  KeptInfo info;
-  info.story = mark_.mark();
-  info.keptAt = std::time(nullptr);
-  info.note = writeNote({roomsSeen_, game_->chance.state().hasClock});
-  next.snapshot = keepGame(*game_, info);
+  next.state = captureGame(*game_);
+  next.state.info.story = mark_.mark();
+  next.state.info.keptAt = std::time(nullptr);
+  next.state.info.note = writeNote({roomsSeen_, next.state.chance.hasClock});
   const bool failedBefore = writeFailed_.exchange(false);
   next.whole = std::exchange(wholeNext_, false) || failedBefore;
   if (next.whole)
@@ -269,7 +273,7 @@ void KeptSession::keepNow() {
       *open_ = std::move(next);
     } else {
       open_->story += next.story;
-      open_->snapshot = std::move(next.snapshot);
+      open_->state = std::move(next.state);
     }
     return;
   }
@@ -287,7 +291,7 @@ void KeptSession::keepNow() {
                      "), so this game will not be kept.");
       return;
     }
-    if (!store_->keep(p.snapshot, p.story,
+    if (!store_->keep(encodeKept(p.state), p.story,
                       p.whole ? KeptStore::StoryWrite::Whole : KeptStore::StoryWrite::Append,
                       error)) {
       writeFailed_ = true;
@@ -316,6 +320,9 @@ void KeptSession::gameEnded() {
   if (!makeFolder(scores_.folder(), error)) {
     tell("Mordavel cannot keep your scores (" + error + ").");
   } else {
+    // An earlier game of this session may still be on its way into the
+    // record: it is written first, so every game sees those before it.
+    writer_.drain();
     const ScoreRecord::Read before = scores_.read();
     if (!before.problem.empty())
       tell("Your score record could not be read (" + before.problem +

@@ -346,6 +346,23 @@ TEST(TextKept, AScoreRecordThatCannotBeWrittenIsToldOnceAndTheGamePlaysOn) {
             std::string::npos);
 }
 
+TEST(TextKept, EachGameOverOfARunCountsTheGamesThatEndedBeforeIt) {
+  // Random moves restart each game that ends; the record written after one
+  // game over is read at the next, however quick the next one is.
+  const SeededMoves moves(7, 3000);
+  const Home home;
+  const Finished run = home.run({"--seed", "7"}, moves.input());
+  ASSERT_EQ(run.status, 0) << run.err;
+  static const std::regex kPlace("this game: [0-9]+(st|nd|rd|th) of ([0-9]+)\\.\n");
+  std::vector<int> sizes;
+  for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), kPlace);
+       it != std::sregex_iterator(); ++it)
+    sizes.push_back(std::stoi((*it)[2]));
+  ASSERT_GE(sizes.size(), 3u) << "too few game overs for seed 7";
+  EXPECT_EQ(sizes.size(), count(run.out, "GAME OVER\n"));
+  for (std::size_t i = 0; i < sizes.size(); ++i) EXPECT_EQ(sizes[i], static_cast<int>(i) + 1);
+}
+
 TEST(TextKept, TwoCopiesStartedAtOnceKeepOneGameBetweenThemAndLoseNone) {
   constexpr const char* kBusy =
       "Mordavel is already running and keeps your game there: this game will not be kept.\n";
