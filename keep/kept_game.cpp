@@ -201,8 +201,10 @@ KeptState captureGame(const Game& game) {
   k.localPlayerID = app.localPlayerID;
   k.playerDead = app.playerDead;
   k.gameEnded = app.gameEnded;
+  k.rooms.reserve(game.rooms.rooms().size());
   for (const t_room& r : game.rooms.rooms())
     k.rooms.push_back({r.id, r.n, r.s, r.e, r.w, r.u, r.d});
+  k.triggers.reserve(game.triggers.triggers().size());
   for (const TTrigger& t : game.triggers.triggers()) k.triggers.push_back({t.id, t.isEnabled});
   k.sections = game.story.sections();
   k.choices = game.story.choices();

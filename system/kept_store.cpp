@@ -128,7 +128,7 @@ KeptStore::Loaded KeptStore::load(const MarkReader& mark, const Checksum& checks
   }
   if (!S_ISDIR(st.st_mode)) return broken("it is not a folder");
 
-  const KeptRead snapshot = readKeptFile(path("game/state"), kMaxSnapshot);
+  KeptRead snapshot = readKeptFile(path("game/state"), kMaxSnapshot);
   // A story without a snapshot is what a finished game leaves.
   if (snapshot.outcome == KeptRead::Outcome::Missing) return out;
   if (snapshot.outcome == KeptRead::Outcome::Refused) return broken(snapshot.why);
@@ -138,7 +138,7 @@ KeptStore::Loaded KeptStore::load(const MarkReader& mark, const Checksum& checks
   if (storyMark->length > kMaxStory) return broken("its story is too long");
 
   const auto length = static_cast<std::size_t>(storyMark->length);
-  const KeptRead story = readKeptPrefix(path("game/story"), length);
+  KeptRead story = readKeptPrefix(path("game/story"), length);
   if (story.outcome == KeptRead::Outcome::Missing && length > 0)
     return broken("its story is missing");
   if (story.outcome == KeptRead::Outcome::Refused) return broken("its story: " + story.why);
@@ -146,8 +146,8 @@ KeptStore::Loaded KeptStore::load(const MarkReader& mark, const Checksum& checks
     return broken("its story does not belong to it");
 
   out.found = Loaded::Found::Game;
-  out.snapshot = snapshot.bytes;
-  out.story = story.bytes;
+  out.snapshot = std::move(snapshot.bytes);
+  out.story = std::move(story.bytes);  // megabytes, after a long evening
   out.keptAt = snapshot.modified;
   storyKept_ = storyMark->length;
   storyWhole_ = true;
