@@ -7,8 +7,9 @@
 // notes the story and every change. After an event that changed the game,
 // the session keeps it at the next event that is not a press (the timer's
 // tick follows every press), so a press and what its tick clears away are
-// kept together. The files are written on a thread of their own: no press
-// waits for a disk.
+// kept together. The game is copied as plain data on the event loop, then
+// turned into bytes and written on a thread of its own: no press waits for
+// a disk.
 #pragma once
 
 #include <atomic>
