@@ -1,5 +1,8 @@
 #include "system/settings.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <utility>
@@ -99,6 +102,11 @@ SettingsFile::SettingsFile(std::string folder)
 
 std::optional<WindowSettings> SettingsFile::read(std::string& complaint) const {
   if (path_.empty()) return std::nullopt;
+  // A file where the folder (or one above it) should be: nothing can have
+  // been kept, and a change says why it cannot be.
+  struct stat folder {};
+  if (stat(folder_.c_str(), &folder) == 0 ? !S_ISDIR(folder.st_mode) : errno == ENOTDIR)
+    return std::nullopt;
   const KeptRead file = readKeptFile(path_, kMaxBytes);
   if (file.outcome == KeptRead::Outcome::Missing) return std::nullopt;
   WindowSettings settings;

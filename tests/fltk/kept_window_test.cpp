@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -231,6 +232,100 @@ TEST(KeptWindow, ABrokenKeptGameIsToldMovedAsideAndANewGameBegins) {
                            "game.broken-"}));
   EXPECT_EQ(game.story(), fresh);
   EXPECT_EQ(game.close(), 0);
+}
+
+// A file where a kept folder must be: CI runs as root, whom no mode keeps
+// from writing, but nobody makes a folder through a file. Each case: the
+// usual start, play goes on, the player is told once, where the case says,
+// and everything the other folders keep is kept.
+TEST(KeptWindow, AFolderThatCannotBeUsedIsToldOnceAndNothingElseIsLost) {
+  const std::string fresh = opening();
+  enum class Told { AtTheStart, OnStderr, AtTheGameOver };
+  struct Case {
+    const char* name;
+    const char* file;  // in the way, under the kept folder
+    Told when;
+    const char* before;  // what is told, around the file's path
+    const char* after;
+  };
+  const Case cases[] = {
+      {"state", "XDG_STATE_HOME/mordavel", Told::AtTheStart, "Mordavel cannot keep your game (",
+       " is not a folder): you can play, but this game will not be kept."},
+      {"config", "XDG_CONFIG_HOME", Told::OnStderr,
+       "mordavel: the window's settings were not kept: cannot make ",
+       "/mordavel: Not a directory\n"},
+      {"data", "XDG_DATA_HOME/mordavel", Told::AtTheGameOver, "Mordavel cannot keep your scores (",
+       " is not a folder)."},
+  };
+  // Seed 1's way out of the castle, by the rows of its movement buttons.
+  const int wayOut[] = {0, 0, 1, 1, 2, 0, 1, 1, 1, 0, 1, 1, 1};
+  const auto step = [](RunningGame& game, int row) {
+    return game.pressAndRead(actionRow(row), [](const std::string& added) {
+      return added.find("GAME OVER") != std::string::npos || RunningGame::endsWith(added, kPrompt);
+    });
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir kept("mordavel-kept");
+    const fs::path file = kept.path() / c.file;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "a file where a folder must be\n";
+    const std::string told = c.before + file.string() + c.after;
+    std::string story;
+    {
+      RunningGame game(RunningGame::Setup().keptIn(kept.path()).arguments({"--seed", "1"}));
+      ASSERT_FALSE(game.window.empty());
+      EXPECT_EQ(game.story(), fresh);
+      if (c.when == Told::AtTheStart) {
+        EXPECT_TRUE(noticeTells({told}));
+        EXPECT_EQ(noticeText(), told);
+        EXPECT_TRUE(Screenshot("root", "unusable_state_told").ok());
+        closeNotice();
+      }
+      ASSERT_EQ(game.pressAndRead(actionRow(wayOut[0]), kEast), kEast);
+      ASSERT_EQ(step(game, wayOut[1]).rfind("You go south.\n\n", 0), 0u);
+      // Something for the settings to keep, twice: with the config folder
+      // unusable, the second time after the first could not be written.
+      game.keys("ctrl+plus");
+      if (c.when == Told::OnStderr) {
+        EXPECT_TRUE(waitFor([&] { return game.output().find(told) != std::string::npos; }))
+            << game.output();
+      }
+      game.keys("ctrl+plus");
+      story = game.story();
+      const Screenshot shot(game.window, std::string("unusable_") + c.name);
+      ASSERT_TRUE(shot.ok());
+      EXPECT_EQ(noticeText(), "");
+      EXPECT_EQ(game.close(), 0);
+      EXPECT_EQ(game.output(), c.when == Told::OnStderr ? told : "");
+    }
+    if (c.when != Told::OnStderr) {
+      EXPECT_NE(readFile(kept.path() / "XDG_CONFIG_HOME/mordavel/settings").find("\nzoom 2\n"),
+                std::string::npos);
+    }
+
+    RunningGame again(RunningGame::Setup().keptIn(kept.path()));
+    ASSERT_FALSE(again.window.empty());
+    if (c.when == Told::AtTheStart) {
+      EXPECT_TRUE(noticeTells({told}));
+      EXPECT_EQ(again.story(), fresh);
+      EXPECT_EQ(again.close(), 0);
+      continue;
+    }
+    EXPECT_TRUE(noticeTells({"Your game from ", kGoesOn}));
+    EXPECT_EQ(again.story(), story);
+    closeNotice();
+    if (c.when == Told::AtTheGameOver) {
+      std::string added;
+      for (std::size_t i = 2; i < std::size(wayOut); ++i) added = step(again, wayOut[i]);
+      ASSERT_NE(added.find("GAME OVER"), std::string::npos) << again.story();
+      EXPECT_TRUE(noticeTells({told}));
+      EXPECT_EQ(noticeText(), told);
+      EXPECT_TRUE(Screenshot("root", "unusable_data_told").ok());
+    }
+    EXPECT_EQ(again.close(), 0);
+    EXPECT_EQ(again.output(), "");
+  }
 }
 
 TEST(KeptWindow, TheTextSizeAndTheWindowsSizeAndPlaceComeBack) {

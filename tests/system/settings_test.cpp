@@ -98,5 +98,25 @@ TEST(Settings, AFolderOrAHugeFileInTheirPlaceIsNeitherReadNorFatal) {
   EXPECT_NE(complaint.find("(it is too large)"), std::string::npos) << complaint;
 }
 
+TEST(Settings, UnderAFileWhereAFolderShouldBeNoneAreReadAndWritingSaysWhy) {
+  // The settings' own folder a file, or the one above it.
+  const std::pair<const char*, std::string> cases[] = {
+      {"config/mordavel", " is not a folder"},
+      {"config", ": Not a directory"},
+  };
+  for (const auto& [inTheWay, why] : cases) {
+    testing::TempDir home("mordavel-settings");
+    const fs::path folder = home.path() / "config" / "mordavel";
+    fs::create_directories((home.path() / inTheWay).parent_path());
+    std::ofstream(home.path() / inTheWay) << "a file\n";
+    const SettingsFile file(folder.string());
+    std::string complaint, error;
+    EXPECT_FALSE(file.read(complaint).has_value()) << inTheWay;
+    EXPECT_EQ(complaint, "") << inTheWay;
+    EXPECT_FALSE(file.write(placedAt(1, 0, 0, 800, 600), error));
+    EXPECT_NE(error.find(folder.string() + why), std::string::npos) << error;
+  }
+}
+
 }  // namespace
 }  // namespace mordavel

@@ -138,9 +138,9 @@ void FltkGame::keepSettings() {
   if (now == keptSettings_) return;
   keptSettings_ = now;
   // Told nowhere but stderr: the game goes on as it is.
-  session_.writeLater([file = settingsFile_, now] {
+  session_.writeLater([this, file = settingsFile_, now] {
     std::string error;
-    if (!file.write(now, error))
+    if (!file.write(now, error) && !settingsFailureTold_.exchange(true))
       std::fprintf(stderr, "mordavel: the window's settings were not kept: %s\n", error.c_str());
   });
 }

@@ -3,6 +3,7 @@
 // window's settings, and the ending signals.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -45,6 +46,9 @@ class FltkGame {
   static void onSignal(int fd, void* self);
 
   FltkPlatform platform_;
+  // Whether a write of the settings has failed (on the writer's thread):
+  // said once, the next one would fail alike.
+  std::atomic<bool> settingsFailureTold_{false};
   KeptSession session_;
   SettingsFile settingsFile_;
   WindowSettings keptSettings_;  // as the file holds them (or the usual ones)
