@@ -48,35 +48,6 @@ Screenshot settled(RunningGame& game, const std::string& name, const Rect& story
   return shot;
 }
 
-// The text of the story area as drawn: the rows of a screenshot, inside the
-// frame and left of the scrollbar, that hold anything but the white page.
-struct Ink {
-  int first = -1, last = -1;  // rows of the lowest line of text
-};
-constexpr int kScrollbar = 20;
-Ink lowestLine(const Screenshot& shot, const Rect& area) {
-  auto inked = [&](int y) {
-    for (int x = area.x + 3; x < area.x + area.w - kScrollbar; ++x)
-      if (shot.pixel(x, y) != 0xFFFFFF) return true;
-    return false;
-  };
-  Ink ink;
-  int y = area.y + area.h - 3;
-  while (y > area.y + 2 && !inked(y)) --y;
-  ink.last = y;
-  while (y > area.y + 2 && inked(y)) --y;
-  ink.first = y + 1;
-  return ink;
-}
-bool sameLine(const Screenshot& a, const Ink& la, const Screenshot& b, const Ink& lb,
-              const Rect& area) {
-  if (la.last - la.first != lb.last - lb.first) return false;
-  for (int dy = 0; dy <= la.last - la.first; ++dy)
-    for (int x = area.x + 3; x < area.x + area.w - kScrollbar; ++x)
-      if (a.pixel(x, la.first + dy) != b.pixel(x, lb.first + dy)) return false;
-  return true;
-}
-
 TEST(Keys, ArrowsTabEnterAndSpacePressTheFocusedButton) {
   // A new game has the focus on its first action button; a case that
   // starts in the story area clicks into it first, as a player would.

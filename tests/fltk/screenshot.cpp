@@ -56,4 +56,32 @@ bool Screenshot::same(const Screenshot& other, const Rect& r) const {
   return true;
 }
 
+namespace {
+constexpr int kScrollbar = 20;
+}  // namespace
+
+Ink lowestLine(const Screenshot& shot, const Rect& area) {
+  auto inked = [&](int y) {
+    for (int x = area.x + 3; x < area.x + area.w - kScrollbar; ++x)
+      if (shot.pixel(x, y) != 0xFFFFFF) return true;
+    return false;
+  };
+  Ink ink;
+  int y = area.y + area.h - 3;
+  while (y > area.y + 2 && !inked(y)) --y;
+  ink.last = y;
+  while (y > area.y + 2 && inked(y)) --y;
+  ink.first = y + 1;
+  return ink;
+}
+
+bool sameLine(const Screenshot& a, const Ink& la, const Screenshot& b, const Ink& lb,
+              const Rect& area) {
+  if (la.last - la.first != lb.last - lb.first) return false;
+  for (int dy = 0; dy <= la.last - la.first; ++dy)
+    for (int x = area.x + 3; x < area.x + area.w - kScrollbar; ++x)
+      if (a.pixel(x, la.first + dy) != b.pixel(x, lb.first + dy)) return false;
+  return true;
+}
+
 }  // namespace mordavel::window_testing

@@ -46,4 +46,16 @@ class Screenshot {
   std::string rgb_;
 };
 
+// The text of a text area as drawn: the rows of a screenshot, inside the
+// area's frame and left of its scrollbar, that hold anything but the white
+// page.
+struct Ink {
+  int first = -1, last = -1;  // rows of the lowest line of text
+};
+Ink lowestLine(const Screenshot& shot, const Rect& area);
+// Whether two lowest lines are drawn alike, pixel for pixel, wherever they
+// stand: the same text at the same size.
+bool sameLine(const Screenshot& a, const Ink& la, const Screenshot& b, const Ink& lb,
+              const Rect& area);
+
 }  // namespace mordavel::window_testing

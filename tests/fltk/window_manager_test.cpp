@@ -1,9 +1,12 @@
 // What only a window manager does with the game window, under a real one:
 // openbox in an Xvfb of its own, the size of a common desktop, driven by
-// wmctrl and xdotool. Placing the window, full screen, the new-game
-// question kept over the window, and the ways to leave.
+// wmctrl and xdotool. Placing the window, its place and size kept for the
+// next start, full screen, the new-game question kept over the window, and
+// the ways to leave.
 #include <algorithm>
+#include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +35,24 @@ Geometry geometryOf(const std::string& window) {
     if (const auto eq = line.find('='); eq != std::string::npos)
       v[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
   return {v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]};
+}
+
+// The window's own area on the screen, inside the frame openbox puts
+// around it.
+Geometry clientOf(const std::string& window) {
+  std::map<std::string, int> v;
+  std::istringstream lines(run("xwininfo -id " + window));
+  for (std::string line; std::getline(lines, line);)
+    if (const auto colon = line.find(':'); colon != std::string::npos)
+      v[trimmed(line.substr(line.find_first_not_of(' '), colon - line.find_first_not_of(' ')))] =
+          std::atoi(line.c_str() + colon + 1);
+  return {v["Absolute upper-left X"], v["Absolute upper-left Y"], v["Width"], v["Height"]};
+}
+std::ostream& operator<<(std::ostream& out, const Geometry& g) {
+  return out << g.w << "x" << g.h << "+" << g.x << "+" << g.y;
+}
+bool operator==(const Geometry& a, const Geometry& b) {
+  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
 
 std::string property(const std::string& window, const std::string& name) {
@@ -76,6 +97,91 @@ TEST_F(UnderAWindowManager, TheWindowIsPlacedByItNotAskedForTheCorner) {
   EXPECT_NEAR(at.x + at.w / 2, kScreenW / 2, 40) << at.x << "," << at.y;
   EXPECT_NEAR(at.y + at.h / 2, kScreenH / 2, 40) << at.x << "," << at.y;
   EXPECT_EQ(game.close(), 0);
+}
+
+TEST_F(UnderAWindowManager, TheWindowComesBackWhereAndAsItWasLeftAtEveryStart) {
+  ASSERT_TRUE(manager_.started());
+  TempDir kept("mordavel-kept");
+  const auto frame = [](const std::string& window) {
+    return "; the frame: " + property(window, "_NET_FRAME_EXTENTS");
+  };
+  Geometry left;
+  {
+    RunningGame game(RunningGame::Setup().keptIn(kept.path()));
+    ASSERT_FALSE(game.window.empty());
+    const Geometry placed = clientOf(game.window);
+    run("wmctrl -i -r " + game.window + " -e 0,300,200,1000,700");
+    ASSERT_TRUE(waitFor([&] {
+      left = clientOf(game.window);
+      return left.w == 1000 && left.h == 700 && !(left.x == placed.x && left.y == placed.y);
+    })) << left;
+    game.keys("ctrl+plus");
+    EXPECT_EQ(game.close(), 0);
+    EXPECT_EQ(game.output(), "");
+  }
+  // The window's own place, not its frame's.
+  std::ostringstream window;
+  window << "\nzoom 1\nwindow " << left << "\n";
+  EXPECT_NE(readFile(kept.path() / "XDG_CONFIG_HOME/mordavel/settings").find(window.str()),
+            std::string::npos)
+      << readFile(kept.path() / "XDG_CONFIG_HOME/mordavel/settings");
+
+  // Twice: a place that crept by the frame at every start would show. A
+  // new game each time, with no notice of a kept game to take the keys.
+  const Rect story{kStory.x, kStory.y, kStory.w + 200, kStory.h + 100};
+  std::optional<Screenshot> second;
+  for (const char* start : {"second", "third"}) {
+    SCOPED_TRACE(start);
+    RunningGame game(RunningGame::Setup().keptIn(kept.path()).arguments({"--new"}));
+    ASSERT_FALSE(game.window.empty());
+    EXPECT_EQ(clientOf(game.window), left) << frame(game.window);
+    const Screenshot shot(game.window, std::string("kept_place_") + start);
+    ASSERT_TRUE(shot.ok());
+    const Ink prompt = lowestLine(shot, story);
+    if (!second) {
+      second.emplace(shot);
+    } else {
+      EXPECT_TRUE(sameLine(shot, prompt, *second, lowestLine(*second, story), story))
+          << shot.path() << " vs " << second->path();
+      // The text one step larger than usual: Ctrl+0 makes it smaller,
+      // Ctrl+plus brings it back.
+      game.keys("ctrl+0");
+      EXPECT_TRUE(waitFor([&] {
+        const Ink usual = lowestLine(Screenshot(game.window, "kept_place_usual"), story);
+        return usual.last - usual.first < prompt.last - prompt.first;
+      }));
+      game.keys("ctrl+plus");
+      EXPECT_TRUE(waitFor([&] {
+        const Screenshot again(game.window, "kept_place_zoomed_again");
+        return sameLine(again, lowestLine(again, story), shot, prompt, story);
+      }));
+    }
+    EXPECT_EQ(game.close(), 0);
+    EXPECT_EQ(game.output(), "");
+  }
+}
+
+TEST_F(UnderAWindowManager, AKeptSizeLargerThanTheScreenGivesTheUsualStartToldOnlyOnStderr) {
+  ASSERT_TRUE(manager_.started());
+  TempDir kept("mordavel-kept");
+  const fs::path settings = kept.path() / "XDG_CONFIG_HOME/mordavel/settings";
+  fs::create_directories(settings.parent_path());
+  std::ofstream(settings) << "mordavel settings 1\nzoom 0\nwindow 2400x1400+0+0\n";
+  RunningGame game(RunningGame::Setup().keptIn(kept.path()));
+  ASSERT_FALSE(game.window.empty());
+  // Where openbox puts a window left to it, as at any first start.
+  const Geometry at = clientOf(game.window);
+  EXPECT_EQ(at.w, 800);
+  EXPECT_EQ(at.h, 600);
+  EXPECT_NEAR(at.x + at.w / 2, kScreenW / 2, 40) << at;
+  EXPECT_NEAR(at.y + at.h / 2, kScreenH / 2, 40) << at;
+  EXPECT_EQ(property(game.window, "WM_NORMAL_HINTS").find("specified location"), std::string::npos);
+  const Screenshot shot(game.window, "kept_size_too_large");
+  ASSERT_TRUE(shot.ok());
+  EXPECT_EQ(game.close(), 0);
+  EXPECT_EQ(game.output(),
+            "mordavel: the window's kept size and place (2400x1400+0+0) do not fit the screen; it "
+            "opens as usual\n");
 }
 
 TEST_F(UnderAWindowManager, F11FillsTheScreenAndF11AgainGivesTheWindowBack) {
