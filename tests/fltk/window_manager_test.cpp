@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fltk/harness.h"
+#include "fltk/notice.h"
 
 using namespace mordavel::window_testing;
 
@@ -127,7 +128,7 @@ TEST_F(UnderAWindowManager, TheWindowComesBackWhereAndAsItWasLeftAtEveryStart) {
       << readFile(kept.path() / "XDG_CONFIG_HOME/mordavel/settings");
 
   // Twice: a place that crept by the frame at every start would show. A
-  // new game each time, with no notice of a kept game to take the keys.
+  // new game each time: only the settings come back.
   const Rect story{kStory.x, kStory.y, kStory.w + 200, kStory.h + 100};
   std::optional<Screenshot> second;
   for (const char* start : {"second", "third"}) {
@@ -159,6 +160,38 @@ TEST_F(UnderAWindowManager, TheWindowComesBackWhereAndAsItWasLeftAtEveryStart) {
     EXPECT_EQ(game.close(), 0);
     EXPECT_EQ(game.output(), "");
   }
+}
+
+TEST_F(UnderAWindowManager, AResumedGamesNoticeLeavesTheKeysWithTheGame) {
+  ASSERT_TRUE(manager_.started());
+  TempDir kept("mordavel-kept");
+  {
+    RunningGame game(RunningGame::Setup().keptIn(kept.path()));
+    ASSERT_FALSE(game.window.empty());
+    const std::string tookSword =
+        "Take Sword\n\nYou took the Sword.\n\nThe Sword is now your primary weapon.\n\n" + kPrompt;
+    ASSERT_EQ(game.keysAndRead("3", tookSword), tookSword);
+    EXPECT_EQ(game.close(), 0);
+  }
+  RunningGame game(RunningGame::Setup().keptIn(kept.path()));
+  ASSERT_FALSE(game.window.empty());
+  // The window manager has mapped the notice over the game window; the
+  // game window has the keyboard, and Enter presses its focused button.
+  ASSERT_TRUE(waitFor([] {
+    return !trimmed(run("xdotool search --onlyvisible --name '^Mordavel: notice$' 2>/dev/null")).empty();
+  }));
+  std::string focused;
+  EXPECT_TRUE(waitFor([&] {
+    focused = trimmed(run("xdotool getwindowfocus"));
+    return focused == game.window;
+  })) << "the keyboard is with " << focused << " (" << run("xdotool getwindowfocus getwindowname")
+      << "), not the game window " << game.window;
+  const std::string added = game.readAfter([&] { game.keys("Return"); }, [](const std::string& told) {
+    return told.rfind("You decide to go east.", 0) == 0 && RunningGame::endsWith(told, kPrompt);
+  });
+  EXPECT_EQ(added.rfind("You decide to go east.", 0), 0u) << added;
+  EXPECT_TRUE(noticeTells({"Your game from ", " goes on."}));
+  EXPECT_EQ(game.close(), 0);
 }
 
 TEST_F(UnderAWindowManager, AKeptSizeLargerThanTheScreenGivesTheUsualStartToldOnlyOnStderr) {

@@ -6,6 +6,7 @@
 #include <FL/Fl_Text_Display.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include <algorithm>
 #include <utility>
@@ -26,6 +27,25 @@ constexpr int kTallest = 420;
 // The text display's own frame and margins around the text.
 constexpr int kTextInset = 10;
 constexpr double kShownSeconds = 30;  // long enough to read a path and copy it
+
+// A window manager gives a window it maps the keyboard, and the notice is
+// mapped while the player plays: the game window asks for it back at once.
+// The request reaches the window manager after the notice's map, so it is
+// handled after it. Without a window manager nobody hears it, and nothing
+// took the keyboard either.
+void giveBackTheKeyboard(const Fl_Window& game) {
+  const Window id = fl_xid(&game);
+  if (!id) return;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = id;
+  e.xclient.message_type = XInternAtom(fl_display, "_NET_ACTIVE_WINDOW", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = 1;  // asked by the application
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &e);
+}
 }  // namespace
 
 Notice::Notice() = default;
@@ -79,6 +99,7 @@ void Notice::show(const std::string& text, const Fl_Window* over, Action action)
   if (over)
     window_->position(over->x() + over->w() - kWidth - 2 * kMargin, over->y() + 2 * kMargin);
   window_->show();
+  if (over) giveBackTheKeyboard(*over);
   Fl::remove_timeout(onTimeout, this);
   Fl::add_timeout(kShownSeconds, onTimeout, this);
 }
