@@ -23,5 +23,7 @@ ctest --test-dir build-sanitize --output-on-failure
 
 # 20 s of what tools/fuzz-keep.sh runs for 30 minutes: it fails on a finding.
 bash tools/fuzz-keep.sh 20
+# 10 s of the score record's and the settings' readers under the fuzzer.
+bash tools/fuzz-keep.sh --texts 10
 # 20 s of the picture fuzzer on its seeds alone: it fails on a finding.
 bash tools/fuzz-picture.sh --check 20
