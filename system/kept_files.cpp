@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "system/local_time.h"
+
 namespace mordavel {
 
 namespace {
@@ -90,13 +92,7 @@ KeptRead readKeptPrefix(const std::string& path, std::size_t prefix) {
   return readBounded(path, prefix, true);
 }
 
-std::string fileTimestamp(std::time_t when) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-  return text;
-}
+std::string fileTimestamp(std::time_t when) { return localTimeText(when, "%Y%m%d-%H%M%S"); }
 
 std::string moveAside(const std::string& path, std::string& error) {
   const std::string stem = path + ".broken-" + fileTimestamp(std::time(nullptr));

@@ -6,6 +6,7 @@
 
 #include "app/game.h"
 #include "keep/kept_state.h"
+#include "system/local_time.h"
 #include "system/xdg_dirs.h"
 
 namespace mordavel {
@@ -65,13 +66,7 @@ std::uint32_t storyChecksum(std::string_view story) { return crc32(story); }
 
 }  // namespace
 
-std::string keptTimeText(std::time_t when) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-  return text;
-}
+std::string keptTimeText(std::time_t when) { return localTimeText(when, "%Y-%m-%d %H:%M"); }
 
 // A keep on its way to the writer. The game is captured as plain data on
 // the event loop and turned into bytes on the writer's thread: the press

@@ -18,6 +18,7 @@
 
 #include "keep/kept_game.h"
 #include "system/kept_files.h"
+#include "system/local_time.h"
 #include "system/safe_write.h"
 #include "system/xdg_dirs.h"
 
@@ -28,12 +29,7 @@ namespace {
 constexpr const char* kHeader = "mordavel scores 1\n";
 
 std::string localTime(std::int64_t when, const char* format) {
-  const auto t = static_cast<std::time_t>(when);
-  std::tm local{};
-  localtime_r(&t, &local);
-  char text[64];
-  std::strftime(text, sizeof text, format, &local);
-  return text;
+  return localTimeText(static_cast<std::time_t>(when), format);
 }
 
 std::string ordinal(std::size_t n) {

@@ -7,6 +7,7 @@
 
 #include <ctime>
 
+#include "system/local_time.h"
 #include "system/safe_write.h"
 
 namespace mordavel {
@@ -21,11 +22,7 @@ std::string homeFolder() {
 
 // "mordavel-2026-12-12-1530.txt" for a save at 15:30 local time.
 std::string transcriptName(std::time_t when) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  char name[64];
-  std::strftime(name, sizeof name, "mordavel-%Y-%m-%d-%H%M.txt", &local);
-  return name;
+  return localTimeText(when, "mordavel-%Y-%m-%d-%H%M.txt");
 }
 
 }  // namespace
