@@ -16,13 +16,14 @@ play=(
   xdg-utils
 )
 # Testing: GoogleTest, the X tools the window tests drive the game with,
+# a window manager (openbox, driven by wmctrl) for what only one does,
 # appstreamcli for the software centres' metainfo, for the web page
 # emscripten, Chromium and its driver, Google Benchmark (the benchmarks are
 # built with the tests) and clang with its fuzzer runtime (the picture
 # fuzzer runs a short while in the tests).
 tests=(
   googletest libgtest-dev
-  xvfb xdotool xclip x11-utils imagemagick procps appstream
+  xvfb xdotool xclip x11-utils imagemagick procps appstream openbox wmctrl
   emscripten chromium chromium-driver python3-selenium
   libbenchmark-dev clang-14 libclang-rt-14-dev
 )

@@ -95,26 +95,47 @@ std::string copyAllAt(const std::string& window, int x, int y) {
 
 WindowManager::WindowManager() {
   const std::string home = home_.path().string();
+  const std::string log = home + "/openbox.log";
   pid_ = fork();
   if (pid_ == 0) {
     setenv("HOME", home.c_str(), 1);
     for (const char* xdg : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
       unsetenv(xdg);
     setenv("DISPLAY", XServer::display.c_str(), 1);
-    const int quiet = open("/dev/null", O_WRONLY);
-    dup2(quiet, STDOUT_FILENO);
-    dup2(quiet, STDERR_FILENO);
+    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, STDOUT_FILENO);
+    dup2(out, STDERR_FILENO);
     execlp("openbox", "openbox", static_cast<char*>(nullptr));
+    dprintf(STDERR_FILENO, "cannot run openbox: %s\n", strerror(errno));
     _exit(127);
   }
   if (pid_ < 0) {
     ADD_FAILURE() << "cannot start openbox: " << strerror(errno);
     return;
   }
-  started_ = waitFor([] {
-    return run("wmctrl -m 2>/dev/null").find("Name: Openbox") != std::string::npos;
+  // An openbox that is missing or gives up ends the wait at once.
+  int status = 0;
+  bool ended = false;
+  std::string answer;
+  waitFor([&] {
+    ended = ended || waitpid(pid_, &status, WNOHANG) == pid_;
+    if (ended) return true;
+    answer = run("wmctrl -m 2>&1");
+    started_ = answer.find("Name: Openbox") != std::string::npos;
+    return started_;
   });
-  if (!started_) ADD_FAILURE() << "openbox did not answer within " << kPatience.count() << " s";
+  if (ended) {
+    pid_ = -1;
+    ADD_FAILURE() << "openbox ended before it answered ("
+                  << (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                                        : "signal " + std::to_string(WTERMSIG(status)))
+                  << "):\n"
+                  << readFile(log);
+  } else if (!started_) {
+    ADD_FAILURE() << "openbox did not answer within " << kPatience.count()
+                  << " s; wmctrl -m said: " << answer << "\nopenbox said:\n"
+                  << readFile(log);
+  }
 }
 
 WindowManager::~WindowManager() {
