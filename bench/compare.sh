@@ -30,24 +30,8 @@ for tool in "$mordavel" "$benches/bench_press" "$benches/bench_bare_window" "$be
   [[ -x "$tool" ]] || { echo "compare.sh: $tool is missing" >&2; exit 1; }
 done
 
-results="$(mktemp -d)"
-xvfb_pid=""
-cleanup() {
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$results"
-}
-trap cleanup EXIT
-
-# Xvfb picks a free display itself and writes its number once it is ready.
-Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$results/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s "$results/display" ]] && break; sleep 0.1; done
-[[ -s "$results/display" ]] || { echo "compare.sh: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$results/display")"
-# A home of their own: the games measured keep nothing of the player's.
-export HOME="$results/home" XDG_STATE_HOME="$results/home/state" XDG_CONFIG_HOME="$results/home/config" \
-  XDG_DATA_HOME="$results/home/data" XDG_CACHE_HOME="$results/home/cache"
-mkdir -p "$HOME"
+bench=compare.sh
+source bench/on_xvfb.sh
 
 game=("$mordavel")
 bare=("$benches/bench_bare_window")

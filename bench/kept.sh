@@ -30,23 +30,8 @@ for tool in "$press" "$kept" "$text"; do
   [[ -x "$tool" ]] || { echo "kept.sh: $tool is missing" >&2; exit 1; }
 done
 
-results="$(mktemp -d)"
-xvfb_pid=""
-cleanup() {
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$results"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$results/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s "$results/display" ]] && break; sleep 0.1; done
-[[ -s "$results/display" ]] || { echo "kept.sh: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$results/display")"
-# A home of its own: nothing of the player's is read or written.
-export HOME="$results/home" XDG_STATE_HOME="$results/home/state" XDG_CONFIG_HOME="$results/home/config" \
-  XDG_DATA_HOME="$results/home/data" XDG_CACHE_HOME="$results/home/cache"
-mkdir -p "$HOME"
+bench=kept.sh
+source bench/on_xvfb.sh
 
 echo "Presses in the window: $rounds rounds, kept and not kept alternating ($DISPLAY)" >&2
 for ((round = 0; round < rounds; round++)); do
