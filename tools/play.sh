@@ -23,4 +23,4 @@ else
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORDAVEL_TESTS=OFF
 fi
 cmake --build build -j"$(nproc)" --target mordavel
-exec build/mordavel
+exec build/ui/fltk/mordavel

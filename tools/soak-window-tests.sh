@@ -11,7 +11,7 @@ set -uo pipefail
 runs="${1:-50}"
 build="${2:-build}"
 pattern="${3:-^fltk/}"
-[ -x "$build/mordavel_fltk_tests" ] || { echo "no window tests in $build: build first" >&2; exit 2; }
+[ -x "$build/tests/fltk/mordavel_fltk_tests" ] || { echo "no window tests in $build: build first" >&2; exit 2; }
 
 # Servers of our own: each picks its number through -displayfd and is
 # killed by its process id after a short, random life.
