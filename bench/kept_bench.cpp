@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "app/game.h"
-#include "system/kept_session.h"
+#include "session/kept_session.h"
 #include "ui/text/text_platform.h"
 
 extern char** environ;

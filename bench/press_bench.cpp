@@ -24,7 +24,7 @@
 #include "app/chance.h"
 #include "app/game.h"
 #include "bench/press_timing.h"
-#include "system/kept_session.h"
+#include "session/kept_session.h"
 #include "ui/fltk/fltk_platform.h"
 
 namespace {

@@ -39,7 +39,7 @@ rm -rf "$build/seeds"
 mkdir -p "$build/seeds" "$build/findings"
 if [ "$texts" = yes ]; then
   cmake --build "$build" -j2 --target kept_text_fuzzer
-  fuzzer="$build/tests/system/kept_text_fuzzer"
+  fuzzer="$build/tests/formats/kept_text_fuzzer"
   corpus="$build/corpus-texts"
   # A settings file and score lines (the fuzzer also reads its input as the
   # lines of a record whose checksum holds).

@@ -7,8 +7,8 @@
 
 #include <cstdio>
 
-#include "system/scores.h"
-#include "system/xdg_dirs.h"
+#include "formats/scores.h"
+#include "os/xdg_dirs.h"
 
 namespace mordavel {
 

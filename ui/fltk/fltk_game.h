@@ -10,8 +10,8 @@
 
 #include "app/chance.h"
 #include "app/game.h"
-#include "system/kept_session.h"
-#include "system/settings.h"
+#include "session/kept_session.h"
+#include "formats/settings.h"
 #include "ui/fltk/fltk_platform.h"
 
 namespace mordavel {

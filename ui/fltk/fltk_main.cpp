@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/chance.h"
-#include "system/command_line.h"
+#include "os/command_line.h"
 #include "ui/fltk/fltk_game.h"
 #include "ui/fltk/fltk_keys.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "app/chance.h"
-#include "system/data_files.h"
+#include "os/data_files.h"
 #include "ui/fltk/fltk_fonts.h"
 #include "ui/fltk/fltk_game_window.h"
 #include "ui/fltk/fltk_picture_panel.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "system/desktop_opener.h"
-#include "system/settings.h"
+#include "os/desktop_opener.h"
+#include "formats/settings.h"
 #include "ui/fltk/fltk_notice.h"
 #include "ui/platform.h"
 

@@ -7,8 +7,8 @@
 
 #include <ctime>
 
-#include "system/local_time.h"
-#include "system/safe_write.h"
+#include "os/local_time.h"
+#include "os/safe_write.h"
 
 namespace mordavel {
 

@@ -1,7 +1,7 @@
 // mordavel-text: the game in a terminal, for screen readers and scripts.
 #include <iostream>
 
-#include "system/command_line.h"
+#include "os/command_line.h"
 #include "ui/text/text_options.h"
 #include "ui/text/text_platform.h"
 

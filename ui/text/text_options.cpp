@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "system/command_line.h"
+#include "os/command_line.h"
 
 namespace mordavel {
 

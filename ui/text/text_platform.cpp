@@ -15,11 +15,11 @@
 #include <system_error>
 
 #include "app/game.h"
-#include "system/data_files.h"
-#include "system/kept_session.h"
-#include "system/safe_write.h"
-#include "system/scores.h"
-#include "system/xdg_dirs.h"
+#include "os/data_files.h"
+#include "session/kept_session.h"
+#include "os/safe_write.h"
+#include "formats/scores.h"
+#include "os/xdg_dirs.h"
 #include "ui/fixed_keys.h"
 #include "ui/text/text_input.h"
 #include "ui/text/text_options.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/chance.h"
-#include "system/desktop_opener.h"
+#include "os/desktop_opener.h"
 #include "ui/platform.h"
 #include "ui/text/text_input.h"
 #include "ui/text/text_wrap.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/game.h"
-#include "system/scores.h"
+#include "formats/scores.h"
 
 // The storage's side, in web_page.js (Module.page.store).
 // clang-format off

@@ -1,7 +1,7 @@
 // The game kept in the browser's storage: the desktop's snapshot bytes and
 // rules (keep/kept_game.h), the story beside the snapshot, only ever added
 // to; and the record of finished games in the desktop's format
-// (system/scores.h). web_page.js holds the storage; this side decides what
+// (formats/scores.h). web_page.js holds the storage; this side decides what
 // is kept.
 #pragma once
 

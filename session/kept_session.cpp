@@ -1,4 +1,4 @@
-#include "system/kept_session.h"
+#include "session/kept_session.h"
 
 #include <bitset>
 #include <charconv>
@@ -6,8 +6,8 @@
 
 #include "app/game.h"
 #include "keep/kept_state.h"
-#include "system/local_time.h"
-#include "system/xdg_dirs.h"
+#include "os/local_time.h"
+#include "os/xdg_dirs.h"
 
 namespace mordavel {
 

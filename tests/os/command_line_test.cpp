@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "system/command_line.h"
+#include "os/command_line.h"
 
 namespace mordavel {
 namespace {

@@ -1,4 +1,4 @@
-#include "system/safe_write.h"
+#include "os/safe_write.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

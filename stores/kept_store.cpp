@@ -1,4 +1,4 @@
-#include "system/kept_store.h"
+#include "stores/kept_store.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,9 +12,9 @@
 #include <system_error>
 #include <utility>
 
-#include "system/kept_files.h"
-#include "system/safe_write.h"
-#include "system/xdg_dirs.h"
+#include "os/untrusted_read.h"
+#include "os/safe_write.h"
+#include "os/xdg_dirs.h"
 
 namespace mordavel {
 

@@ -1,4 +1,4 @@
-#include "system/desktop_opener.h"
+#include "os/desktop_opener.h"
 
 #include <fcntl.h>
 #include <spawn.h>

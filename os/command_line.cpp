@@ -1,4 +1,4 @@
-#include "system/command_line.h"
+#include "os/command_line.h"
 
 #include <algorithm>
 #include <charconv>

@@ -13,7 +13,7 @@
 
 #include "keep/kept_game.h"
 #include "support/temp_dir.h"
-#include "system/scores.h"
+#include "formats/scores.h"
 
 namespace mordavel {
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "support/temp_dir.h"
-#include "system/settings.h"
+#include "formats/settings.h"
 
 namespace mordavel {
 namespace {

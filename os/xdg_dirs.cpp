@@ -1,4 +1,4 @@
-#include "system/xdg_dirs.h"
+#include "os/xdg_dirs.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "system/data_files.h"
+#include "os/data_files.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "system/kept_files.h"
+#include "os/untrusted_read.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "system/local_time.h"
+#include "os/local_time.h"
 
 namespace mordavel {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
-#include "system/safe_write.h"
+#include "os/safe_write.h"
 
 namespace mordavel {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "keep/kept_game.h"
-#include "system/scores.h"
-#include "system/settings.h"
+#include "formats/scores.h"
+#include "formats/settings.h"
 
 namespace {
 

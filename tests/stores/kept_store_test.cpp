@@ -17,7 +17,7 @@
 #include <string>
 
 #include "support/temp_dir.h"
-#include "system/kept_store.h"
+#include "stores/kept_store.h"
 
 namespace mordavel {
 namespace {

@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "keep/kept_game.h"
-#include "system/background_writer.h"
-#include "system/kept_store.h"
-#include "system/scores.h"
+#include "os/background_writer.h"
+#include "stores/kept_store.h"
+#include "formats/scores.h"
 #include "ui/platform.h"
 
 namespace mordavel {

@@ -1,4 +1,4 @@
-#include "system/settings.h"
+#include "formats/settings.h"
 
 #include <sys/stat.h>
 
@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "system/kept_files.h"
-#include "system/safe_write.h"
-#include "system/xdg_dirs.h"
+#include "os/untrusted_read.h"
+#include "os/safe_write.h"
+#include "os/xdg_dirs.h"
 
 namespace mordavel {
 

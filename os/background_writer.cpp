@@ -1,4 +1,4 @@
-#include "system/background_writer.h"
+#include "os/background_writer.h"
 
 #include <signal.h>
 

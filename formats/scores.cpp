@@ -1,4 +1,4 @@
-#include "system/scores.h"
+#include "formats/scores.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -17,10 +17,10 @@
 #include <utility>
 
 #include "keep/kept_game.h"
-#include "system/kept_files.h"
-#include "system/local_time.h"
-#include "system/safe_write.h"
-#include "system/xdg_dirs.h"
+#include "os/untrusted_read.h"
+#include "os/local_time.h"
+#include "os/safe_write.h"
+#include "os/xdg_dirs.h"
 
 namespace mordavel {
 
