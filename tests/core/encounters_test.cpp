@@ -27,7 +27,7 @@ TEST(DrinkingElixir, DrinkingLiftsTheLevelOnceOnly) {
     g.entities.GetEntityPtr(1)->hp = c.hpBefore;
     t.platform.takeNewStory();
 
-    EXPECT_EQ(g.entities.UseItem(kBottle), 0);
+    g.entities.UseItem(kBottle);
     EXPECT_EQ(t.platform.takeNewStory(),
               std::string("\nIt's an Elixir, so you drink it. You gain 1 wound points. Your wound "
                           "level is ") +

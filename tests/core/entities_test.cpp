@@ -2,15 +2,18 @@
 // room lists and offers, and examining, taking and asking.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/game_dump.h"
 #include "support/recording_platform.h"
 
 namespace mordavel {
 namespace {
 
+using testing::stateOf;
 using testing::TestGame;
 
 const std::string kPrompt = "WHAT DO YOU WANT TO DO? ";
@@ -31,9 +34,19 @@ std::vector<std::pair<int, int>> holdingsOf(const TestGame& t, int holder) {
 
 // --- registry -----------------------------------------------------------
 
-TEST(EntityRegistry, LookupsOfAnUnknownIdGiveNothing) {
+TEST(EntityRegistry, UnknownIdGivesNothingAndChangesNothing) {
   TestGame t;
   auto& e = t.g().entities;
+  const std::string before = stateOf(t.g(), t.platform);
+  const std::pair<const char*, std::function<void(std::int32_t)>> changes[] = {
+      {"weapon", [&e](std::int32_t id) { e.SetWeapon1IDByID(id, 2); }},
+      {"armour", [&e](std::int32_t id) { e.SetArmor1IDByID(id, 1); }},
+      {"add wounds", [&e](std::int32_t id) { e.AddHP(id, 3); }},
+      {"subtract wounds", [&e](std::int32_t id) { e.SubtractHP(id, 3); }},
+      {"alert", [&e](std::int32_t id) { e.setAlertness(id, 1); }},
+      {"room", [&e](std::int32_t id) { e.setRoomNum(id, 3); }},
+      {"dead", [&e](std::int32_t id) { e.SetDead(id, 1); }},
+  };
   for (std::int32_t id : {0, 10, 99, -1}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(e.GetEntityPtr(id), nullptr);
@@ -44,24 +57,13 @@ TEST(EntityRegistry, LookupsOfAnUnknownIdGiveNothing) {
     EXPECT_EQ(e.GetObjectType(id), 0);
     EXPECT_EQ(e.GetCurrentWeaponByID(id), 0);
     EXPECT_EQ(e.GetCurrentArmorByID(id), 0);
-    EXPECT_EQ(e.SetWeapon1IDByID(id, 2), 0);
-    EXPECT_EQ(e.SetArmor1IDByID(id, 1), 0);
-    EXPECT_EQ(e.AddHP(id, 3), 0);
-    EXPECT_EQ(e.SubtractHP(id, 3), 0);
-    EXPECT_EQ(e.setAlertness(id, 1), 0);
-    EXPECT_EQ(e.setRoomNum(id, 3), 0);
-    EXPECT_EQ(e.SetDead(id, 1), 0);
+    // Each change on its own, so that adding and taking away cannot cancel out.
+    for (const auto& [what, change] : changes) {
+      SCOPED_TRACE(what);
+      change(id);
+      ASSERT_EQ(stateOf(t.g(), t.platform), before);
+    }
   }
-  // None of those changes reached a real entity.
-  for (const t_entity& x : e.entities()) {
-    SCOPED_TRACE(x.name);
-    EXPECT_EQ(x.weapon1ID, 0);
-    EXPECT_EQ(x.armor1ID, 0);
-    EXPECT_EQ(x.isAlerted, 0);
-    EXPECT_NE(x.roomNum, 3);
-    EXPECT_EQ(x.isDead, 0);
-  }
-  EXPECT_EQ(e.GetHPByID(1), 6);
 }
 
 TEST(EntityRegistry, SingleFieldChangesById) {
@@ -72,22 +74,22 @@ TEST(EntityRegistry, SingleFieldChangesById) {
   EXPECT_EQ(e.GetPerception(1), 18);
   EXPECT_EQ(e.GetObjectType(4), 9);
 
-  EXPECT_EQ(e.SetWeapon1IDByID(1, 3), 0);
+  e.SetWeapon1IDByID(1, 3);
   EXPECT_EQ(e.GetCurrentWeaponByID(1), 3);
-  EXPECT_EQ(e.SetArmor1IDByID(1, 1), 0);
+  e.SetArmor1IDByID(1, 1);
   EXPECT_EQ(e.GetCurrentArmorByID(1), 1);
-  EXPECT_EQ(e.setAlertness(2, 1), 0);
+  e.setAlertness(2, 1);
   EXPECT_EQ(e.GetEntityPtr(2)->isAlerted, 1);
-  EXPECT_EQ(e.setRoomNum(4, 19), 0);
+  e.setRoomNum(4, 19);
   EXPECT_EQ(e.GetEntityPtr(4)->roomNum, 19);
 }
 
 TEST(EntityRegistry, WoundLevelIsNotClamped) {
   TestGame t;
   auto& e = t.g().entities;
-  EXPECT_EQ(e.AddHP(1, 1), 0);
+  e.AddHP(1, 1);
   EXPECT_EQ(e.GetHPByID(1), 7);
-  EXPECT_EQ(e.SubtractHP(2, 10), 0);
+  e.SubtractHP(2, 10);
   EXPECT_EQ(e.GetHPByID(2), -4);
   EXPECT_EQ(e.GetEntityPtr(2)->isDead, 0);  // changing the level kills nobody
 }
@@ -95,8 +97,9 @@ TEST(EntityRegistry, WoundLevelIsNotClamped) {
 TEST(EntityRegistry, DeadEntityStaysUntilTheNextEvent) {
   TestGame t;
   auto& e = t.g().entities;
-  EXPECT_EQ(e.SetDead(4, 1), 0);
+  e.SetDead(4, 1);
   ASSERT_NE(e.GetEntityPtr(4), nullptr);
+  EXPECT_EQ(e.GetEntityPtr(4)->isDead, 1);
   EXPECT_EQ(e.GetName(4), "Sword");
   EXPECT_EQ(e.showRoomEntities(6), "  There is a Sword on the ground. \n\n");
   EXPECT_EQ(t.platform.labels(), (std::vector<std::string>{"Go East", "Examine Sword", "Take Sword"}));
@@ -228,7 +231,7 @@ TEST(Population, ResetBringsBackTheSameNineWhateverHappened) {
 
   // As the restart does: the inventory first, so the population's lines stay.
   t.g().inventory.Reset();
-  EXPECT_EQ(e.Reset(), 0);
+  e.Reset();
   expectFirstPopulation(t);
   EXPECT_EQ(e.CreateEntityByObjectType(11, 3, "floor", 0, 0, 0), 10);
 }
@@ -512,9 +515,9 @@ TEST(Asking, TalksWithTheEntityAndShowsNoPrompt) {
   TestGame t;
   auto& e = t.g().entities;
   t.platform.takeNewStory();
-  EXPECT_EQ(e.AskEntity(4), 0);
+  e.AskEntity(4);
   EXPECT_EQ(t.platform.takeNewStory(), "\n\nYou decided to talk with the Sword.");
-  EXPECT_EQ(e.AskEntity(99), 0);
+  e.AskEntity(99);
   EXPECT_EQ(t.platform.takeNewStory(), "");
 
   // The ask button of someone of the player's kind.
@@ -531,7 +534,7 @@ TEST(Asking, EntityFourteenDrinksTheLiquid) {
     ASSERT_EQ(e.CreateEntityByObjectType(8, 1, "floor", 0, 0, 0), want);
   ASSERT_EQ(e.addEntity(0, "Hermit", 1, 1, 0, "An old hermit.", "floor", 5, 5, 5, 0, 0, 0, 0), 14);
   t.platform.takeNewStory();
-  EXPECT_EQ(e.AskEntity(14), 0);
+  e.AskEntity(14);
   EXPECT_EQ(t.platform.takeNewStory(),
             "\n\nYou decided to talk with the Hermit."
             "  You take your chances and decide to drink the liquid. \n" + kPrompt);

@@ -34,7 +34,7 @@ TEST(Inventory, PlayerSetsOutWithTenFood) {
   auto& inv = t.g().inventory;
   EXPECT_EQ(inv.GetQtyByEntityIDAndItemID(1, 8), 10);
   t.platform.takeNewStory();
-  EXPECT_EQ(inv.ShowInventory(1), 0);
+  inv.ShowInventory(1);
   EXPECT_EQ(t.platform.takeNewStory(), "Items in Inventory for Player:\n  10 Food\n\n");
 }
 
@@ -79,20 +79,20 @@ TEST(Inventory, AddingMergesIntoTheHoldersLine) {
   TestGame t;
   auto& inv = t.g().inventory;
   const int numbered = inv.NumInvItems;
-  EXPECT_EQ(inv.addInventory(1, 8, 5), 1);
+  inv.addInventory(1, 8, 5);
   EXPECT_EQ(inv.GetQtyByEntityIDAndItemID(1, 8), 15);
   EXPECT_EQ(linesFor(inv, 1, 8), 1);
   EXPECT_EQ(inv.NumInvItems, numbered);
 
   // Another holder of the same type gets a line of its own, numbered next.
-  EXPECT_EQ(inv.addInventory(2, 8, 3), 1);
+  inv.addInventory(2, 8, 3);
   EXPECT_EQ(inv.GetQtyByEntityIDAndItemID(2, 8), 3);
   EXPECT_EQ(inv.GetQtyByEntityIDAndItemID(1, 8), 15);
   EXPECT_EQ(inv.NumInvItems, numbered + 1);
   EXPECT_EQ(inv.lines().back().id, numbered + 1);
 
   // Negative amounts are added like any other.
-  EXPECT_EQ(inv.addInventory(1, 8, -4), 1);
+  inv.addInventory(1, 8, -4);
   EXPECT_EQ(inv.GetQtyByEntityIDAndItemID(1, 8), 11);
 }
 
@@ -130,7 +130,7 @@ TEST(Inventory, ResetLeavesOnlyThePlayersFood) {
   inv.addInventory(1, 9, 1);
   inv.addInventory(1, 8, 7);
   inv.addInventory(5, 7, 40);
-  EXPECT_EQ(inv.Reset(), 0);
+  inv.Reset();
   const std::vector<std::tuple<int, int, int>> onlyFood = {{1, 8, 10}};
   EXPECT_EQ(linesOf(inv), onlyFood);
   EXPECT_EQ(inv.NumInvItems, 1);
@@ -179,7 +179,7 @@ TEST(Score, TwoKillsFoodGoldSwordAndAxeMakeFourHundredSeventy) {
   EXPECT_EQ(players.AddFrag(1, 1), 1);
   EXPECT_EQ(players.AddFrag(1, 1), 1);
   EXPECT_EQ(players.GetScore(1), 0);
-  EXPECT_EQ(players.CalcScores(), 0);
+  players.CalcScores();
   EXPECT_EQ(players.GetScore(1), 470);
   EXPECT_EQ(players.GetScore(2), 0);  // the dragon holds nothing
 }
@@ -230,7 +230,7 @@ TEST(Players, ResetLeavesTheTwoRecordsAfresh) {
   players.AddFrag(2, 1);
   players.AddPlayer(0, "Stranger", 3);
   players.CalcScores();
-  EXPECT_EQ(players.Reset(), 0);
+  players.Reset();
   ASSERT_EQ(players.players().size(), 2u);
   const struct {
     int id;

@@ -20,14 +20,14 @@ TEST(Story, GameAddsNoSectionsAndNoChoices) {
   EXPECT_TRUE(t.g().story.choices().empty());
   const int added = t.platform.buttonsAdded;
   t.platform.takeNewStory();
-  for (std::uint16_t room = 0; room <= 20; ++room) EXPECT_EQ(t.g().story.GetChoices(room), 0);
+  for (std::uint16_t room = 0; room <= 20; ++room) t.g().story.GetChoices(room);
   EXPECT_EQ(t.platform.buttonsAdded, added);
   EXPECT_EQ(t.platform.takeNewStory(), "");
 }
 
 TEST(Story, ActiveChoiceComesAfterMovementAndEntityButtonsAndFiresItsTrigger) {
   TestGame t;
-  EXPECT_EQ(t.g().story.addChoice(1, "Drink from the fountain", 3, 12, 4, 1), 0);
+  t.g().story.addChoice(1, "Drink from the fountain", 3, 12, 4, 1);
   t.g().entities.CreateEntityByObjectType(9, 3, "floor", 0, 0, 0);
   t.g().app.currentRm = 3;
   t.g().window.UpdateHints();
@@ -58,10 +58,9 @@ TEST(Story, ChangeSectionFollowsOnlyTheFirstFourPaths) {
   auto& app = t.g().app;
   app.currentSection = 1;
   // Path 2 leads nowhere; path 5 does, but cannot be chosen.
-  EXPECT_EQ(story.addSection(1, "At the crossroads. ",
-                             {{{2, "take the left road"}, {0, "stay"}, {3, "take the right road"},
-                               {4, "turn back"}, {5, "fly away"}, {0, ""}}}),
-            0);
+  story.addSection(1, "At the crossroads. ",
+                   {{{2, "take the left road"}, {0, "stay"}, {3, "take the right road"},
+                     {4, "turn back"}, {5, "fly away"}, {0, ""}}});
   story.addSection(2, "The left road winds into the hills. ", {});
   story.addSection(3, "The right road ends at a river. ", {});
   story.addSection(4, "You are home again. ", {});
@@ -107,9 +106,9 @@ TEST(Story, DisplaySectionShowsEverySectionOfThatId) {
   t.g().story.addSection(2, "First telling. ", {});
   t.g().story.addSection(2, "Second telling. ", {});
   t.platform.takeNewStory();
-  EXPECT_EQ(t.g().story.DisplaySection(2), 0);
+  t.g().story.DisplaySection(2);
   EXPECT_EQ(t.platform.takeNewStory(), "First telling. " + kPrompt + "Second telling. " + kPrompt);
-  EXPECT_EQ(t.g().story.DisplaySection(9), 0);
+  t.g().story.DisplaySection(9);
   EXPECT_EQ(t.platform.takeNewStory(), "");
 }
 

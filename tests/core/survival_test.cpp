@@ -93,7 +93,7 @@ TEST_F(Survival, EveryBranchOfThePassTellsItsOwnStory) {
     SCOPED_TRACE(c.branch);
     putPlayer(c.hp, c.conscious, c.food);
     t.chance.script = c.strengthDraws;
-    EXPECT_EQ(g().entities.DoSurvival(1), 0);
+    g().entities.DoSurvival(1);
     EXPECT_EQ(t.platform.takeNewStory(), c.story);
     EXPECT_TRUE(t.chance.script.empty()) << "every pass draws once";
     for (const auto& request : t.chance.requests) EXPECT_EQ(request, std::make_pair(3, 18));
