@@ -31,6 +31,7 @@
 
 #include "app/game.h"
 #include "session/kept_session.h"
+#include "stores/file_store.h"
 #include "ui/text/text_platform.h"
 
 extern char** environ;
@@ -77,9 +78,9 @@ class Player {
   Player(bool keeping, const fs::path& home)
       : out_(open("/dev/null", O_WRONLY | O_CLOEXEC)), platform_(out_) {
     if (keeping) {
-      session_ = std::make_unique<KeptSession>(
-          platform_, (home / ".local/state/mordavel").string(),
-          (home / ".local/share/mordavel").string());
+      files_ = std::make_unique<FileStore>((home / ".local/state/mordavel").string(),
+                                           (home / ".local/share/mordavel").string(), "");
+      session_ = std::make_unique<KeptSession>(platform_, *files_);
       session_->open(true);
     }
     game_.emplace(session_ ? session_->platform() : platform_, chance_);
@@ -122,6 +123,7 @@ class Player {
   int out_;
   TextPlatform platform_;
   Chance chance_;
+  std::unique_ptr<FileStore> files_;
   std::unique_ptr<KeptSession> session_;
   std::optional<Game> game_;
 };

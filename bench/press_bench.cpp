@@ -25,6 +25,7 @@
 #include "app/game.h"
 #include "bench/press_timing.h"
 #include "session/kept_session.h"
+#include "stores/file_store.h"
 #include "ui/fltk/fltk_platform.h"
 
 namespace {
@@ -50,10 +51,12 @@ int main(int argc, char** argv) {
   if (kept && !mkdtemp(folder)) return 1;
   mordavel::FltkPlatform platform;
   mordavel::Chance chance;
+  std::unique_ptr<mordavel::FileStore> files;
   std::unique_ptr<mordavel::KeptSession> session;
   if (kept) {
-    session = std::make_unique<mordavel::KeptSession>(platform, std::string(folder) + "/state",
-                                                      std::string(folder) + "/data");
+    files = std::make_unique<mordavel::FileStore>(std::string(folder) + "/state",
+                                                  std::string(folder) + "/data", "");
+    session = std::make_unique<mordavel::KeptSession>(platform, *files);
     session->open(true);
   }
   mordavel::Platform& screen = session ? session->platform() : platform;

@@ -2,7 +2,7 @@
 // checksum and the story's, which a store checks whole at start-up.
 #include <array>
 
-#include "keep/kept_game.h"
+#include "formats/crc32.h"
 
 namespace mordavel {
 

@@ -1,26 +1,14 @@
 #include "formats/scores.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <numeric>
-#include <thread>
-#include <utility>
 
-#include "keep/kept_game.h"
-#include "os/untrusted_read.h"
-#include "os/local_time.h"
-#include "os/safe_write.h"
-#include "os/xdg_dirs.h"
+#include "formats/crc32.h"
+#include "formats/time_text.h"
 
 namespace mordavel {
 
@@ -86,49 +74,17 @@ std::string hex(std::uint32_t value) {
   return text;
 }
 
-// Holds the record's lock while it lives. Another copy holds it only for
-// the moment it takes to write the record.
-class RecordLock {
- public:
-  explicit RecordLock(const std::string& path) {
-    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-               0600);
-    if (fd_ < 0) return;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() > deadline) {
-        close(fd_);
-        fd_ = -1;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-  ~RecordLock() {
-    if (fd_ >= 0) close(fd_);
-  }
-  RecordLock(const RecordLock&) = delete;
-  RecordLock& operator=(const RecordLock&) = delete;
-  bool held() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
-
 }  // namespace
 
-ScoreRecord::ScoreRecord(std::string folder)
-    : folder_(std::move(folder)), path_(folder_ + "/scores") {}
-
 std::vector<ScoreLine> boundedRecord(std::vector<ScoreLine> lines) {
-  if (lines.size() <= ScoreRecord::kLatest) return lines;
+  if (lines.size() <= kRecordLatest) return lines;
   std::vector<std::size_t> byScore(lines.size());
   std::iota(byScore.begin(), byScore.end(), 0);
   std::stable_sort(byScore.begin(), byScore.end(),
                    [&](std::size_t a, std::size_t b) { return better(lines[a], lines[b]); });
   std::vector<bool> kept(lines.size(), false);
-  for (std::size_t i = 0; i < ScoreRecord::kBest && i < byScore.size(); ++i) kept[byScore[i]] = true;
-  for (std::size_t i = lines.size() - ScoreRecord::kLatest; i < lines.size(); ++i) kept[i] = true;
+  for (std::size_t i = 0; i < kRecordBest && i < byScore.size(); ++i) kept[byScore[i]] = true;
+  for (std::size_t i = lines.size() - kRecordLatest; i < lines.size(); ++i) kept[i] = true;
   std::vector<ScoreLine> out;
   for (std::size_t i = 0; i < lines.size(); ++i)
     if (kept[i]) out.push_back(lines[i]);
@@ -164,40 +120,13 @@ bool decodeRecord(const std::string& text, std::vector<ScoreLine>& lines, std::s
     lines.push_back(s);
     body.remove_prefix(newline + 1);
   }
-  if (lines.size() > ScoreRecord::kBest + ScoreRecord::kLatest) {
+  if (lines.size() > kRecordBest + kRecordLatest) {
     why = "it holds more games than a record keeps";
     lines.clear();
     return false;
   }
   why.clear();
   return true;
-}
-
-ScoreRecord::Read ScoreRecord::read() const {
-  Read out;
-  if (folder_.empty()) return out;
-  const KeptRead file = readKeptFile(path_, kMaxFileBytes);
-  if (file.outcome == KeptRead::Outcome::Missing) return out;
-  if (file.outcome == KeptRead::Outcome::Refused) {
-    out.problem = file.why;
-    return out;
-  }
-  decodeRecord(file.bytes, out.lines, out.problem);
-  return out;
-}
-
-bool ScoreRecord::add(const ScoreLine& game, std::string& error) {
-  if (!makeFolder(folder_, error)) return false;
-  const RecordLock lock(folder_ + "/scores.lock");
-  if (!lock.held()) {
-    error = "cannot lock " + folder_ + "/scores.lock";
-    return false;
-  }
-  Read now = read();
-  if (!now.problem.empty() && mordavel::moveAside(path_, error).empty()) return false;
-  now.lines.push_back(game);
-  return writeWholeFile(path_, encodeRecord(boundedRecord(std::move(now.lines))), error,
-                        FileRights::OwnerOnly);
 }
 
 std::string placeInRecord(const std::vector<ScoreLine>& before, const ScoreLine& game) {

@@ -1,13 +1,13 @@
-// The record of finished games, in the data folder: a line a game (when,
-// how it ended, score, rooms seen, kills, treasure), the best 100 and the
-// latest 100 kept. Two copies finishing at once take turns under a lock.
+// The record of finished games: a line a game (when, how it ended, score,
+// rooms seen, kills, treasure), the best 100 and the latest 100 kept.
 //
-// The file is text: "mordavel scores 1", a line a game in the order they
+// It is text: "mordavel scores 1", a line a game in the order they
 // were played, and "end" with the CRC-32 of everything before it. A file
 // that breaks any of that is moved aside, never trusted or deleted.
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -26,32 +26,12 @@ struct ScoreLine {
   }
 };
 
-class ScoreRecord {
- public:
-  static constexpr std::size_t kBest = 100, kLatest = 100;
-  static constexpr std::size_t kMaxFileBytes = 64 << 10;
+// How many games a record holds, and how large its text may be.
+constexpr std::size_t kRecordBest = 100, kRecordLatest = 100;
+constexpr std::size_t kMaxRecordBytes = 64 << 10;
 
-  explicit ScoreRecord(std::string folder);
-
-  struct Read {
-    std::vector<ScoreLine> lines;  // in the order played
-    std::string problem;           // why the file could not be read; lines empty then
-  };
-  // The record as it stands; moves nothing.
-  Read read() const;
-  // Adds a game: under the lock, reads the record (a broken one is moved
-  // aside and a new one begun), adds the game, keeps the best and the
-  // latest, writes the record whole.
-  bool add(const ScoreLine& game, std::string& error);
-
-  const std::string& folder() const { return folder_; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string folder_, path_;
-};
-
-// The best kBest and the latest kLatest of lines, in the order played.
+// The best kRecordBest and the latest kRecordLatest of lines, in the
+// order played.
 std::vector<ScoreLine> boundedRecord(std::vector<ScoreLine> lines);
 std::string encodeRecord(const std::vector<ScoreLine>& lines);
 // False with the reason in why when text is not a whole, valid record.

@@ -1,15 +1,7 @@
 #include "formats/settings.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <utility>
-
-#include "os/untrusted_read.h"
-#include "os/safe_write.h"
-#include "os/xdg_dirs.h"
 
 namespace mordavel {
 
@@ -95,34 +87,6 @@ bool decodeSettings(const std::string& text, WindowSettings& settings, std::stri
   }
   settings = s;
   return true;
-}
-
-SettingsFile::SettingsFile(std::string folder)
-    : folder_(std::move(folder)), path_(folder_.empty() ? "" : folder_ + "/settings") {}
-
-std::optional<WindowSettings> SettingsFile::read(std::string& complaint) const {
-  if (path_.empty()) return std::nullopt;
-  // A file where the folder (or one above it) should be: nothing can have
-  // been kept, and a change says why it cannot be.
-  struct stat folder {};
-  if (stat(folder_.c_str(), &folder) == 0 ? !S_ISDIR(folder.st_mode) : errno == ENOTDIR)
-    return std::nullopt;
-  const KeptRead file = readKeptFile(path_, kMaxBytes);
-  if (file.outcome == KeptRead::Outcome::Missing) return std::nullopt;
-  WindowSettings settings;
-  std::string why = file.why;
-  if (file.outcome == KeptRead::Outcome::Read && decodeSettings(file.bytes, settings, why))
-    return settings;
-  std::string error;
-  const std::string moved = moveAside(path_, error);
-  complaint = "the settings in " + path_ + " were not used (" + why + ")" +
-              (moved.empty() ? "" : "; the file is now " + moved);
-  return std::nullopt;
-}
-
-bool SettingsFile::write(const WindowSettings& settings, std::string& error) const {
-  return makeFolder(folder_, error) &&
-         writeWholeFile(path_, encodeSettings(settings), error, FileRights::OwnerOnly);
 }
 
 }  // namespace mordavel

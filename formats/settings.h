@@ -1,7 +1,6 @@
-// The window's settings, as the player last left them, in the config
-// folder: the story's text size (a step of the window's zoom) and the
-// window's size and place. A small text file a player may read; a file that
-// is not one we wrote is moved aside, never trusted or deleted.
+// The window's settings, as the player last left them: the story's text
+// size (a step of the window's zoom) and the window's size and place. A
+// small text a player may read:
 //
 //   # Mordavel's window as it was last left; delete this file to start afresh.
 //   mordavel settings 1
@@ -9,7 +8,7 @@
 //   window 900x700+120+80
 #pragma once
 
-#include <optional>
+#include <cstddef>
 #include <string>
 
 namespace mordavel {
@@ -29,19 +28,7 @@ std::string encodeSettings(const WindowSettings& settings);
 // False, with the reason in why, for anything but a whole, valid file.
 bool decodeSettings(const std::string& text, WindowSettings& settings, std::string& why);
 
-class SettingsFile {
- public:
-  static constexpr std::size_t kMaxBytes = 4096;
-  explicit SettingsFile(std::string folder);
-
-  // The settings kept, or none. A file that cannot be used is moved aside
-  // and complaint says so (for stderr).
-  std::optional<WindowSettings> read(std::string& complaint) const;
-  bool write(const WindowSettings& settings, std::string& error) const;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string folder_, path_;
-};
+// No settings file we wrote comes near this.
+constexpr std::size_t kMaxSettingsBytes = 4096;
 
 }  // namespace mordavel

@@ -44,6 +44,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/crc32.h"
+
 namespace mordavel {
 
 class Game;
@@ -52,10 +54,6 @@ inline constexpr std::uint32_t kKeptFormat = 1;
 // No kept game comes near this; a store need read no more than this many
 // bytes before it knows the file is not one.
 inline constexpr std::size_t kMaxKeptBytes = 4u << 20;
-
-// CRC-32 (IEEE 802.3, as zlib's crc32), continued from `crc` over `bytes`:
-// crc32(b, crc32(a)) == crc32(a + b).
-std::uint32_t crc32(std::string_view bytes, std::uint32_t crc = 0);
 
 // The story a state belongs to: its length in bytes and its CRC-32.
 struct StoryMark {

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "os/local_time.h"
+#include "formats/time_text.h"
 
 namespace mordavel {
 

@@ -5,27 +5,29 @@
 #include <utility>
 
 #include "app/game.h"
+#include "formats/time_text.h"
 #include "keep/kept_state.h"
-#include "os/local_time.h"
-#include "os/xdg_dirs.h"
 
 namespace mordavel {
 
 namespace {
 
 // The session's own note in a kept game: the rooms the player has seen
-// (for the score record) and whether the dice ran on a clock that moves
-// with the game (--seed), one "name value" a line.
+// (for the score record), whether the dice ran on a clock that moves with
+// the game (--seed), and whether the game was left between a press and its
+// tick; one "name value" a line. A reader ignores the lines it does not
+// know, so a note may gain lines without a new format.
 struct Note {
   std::uint32_t roomsSeen = 0;
   bool steppedClock = false;
+  bool tickOwed = false;
 };
 
 std::string writeNote(const Note& note) {
   char digits[16];
   const auto end = std::to_chars(digits, digits + sizeof digits, note.roomsSeen, 16).ptr;
   return "rooms-seen " + std::string(digits, end) + "\nstepped-clock " +
-         (note.steppedClock ? "1" : "0") + "\n";
+         (note.steppedClock ? "1" : "0") + "\n" + (note.tickOwed ? "tick-owed 1\n" : "");
 }
 
 // Whatever the note holds, only these two values come out of it.
@@ -44,6 +46,7 @@ Note readNote(std::string_view text) {
       note.roomsSeen = rooms & 0xFFFFEu;  // rooms 1..19
     }
     if (value("stepped-clock ") == "1") note.steppedClock = true;
+    if (value("tick-owed ") == "1") note.tickOwed = true;
   }
   return note;
 }
@@ -64,9 +67,10 @@ std::optional<StoryMark> storyMarkOf(std::string_view snapshot, std::string& why
 
 std::uint32_t storyChecksum(std::string_view story) { return crc32(story); }
 
-}  // namespace
-
+// A time as the player reads it: "2025-03-12 14:25", local time.
 std::string keptTimeText(std::time_t when) { return localTimeText(when, "%Y-%m-%d %H:%M"); }
+
+}  // namespace
 
 // A keep on its way to the writer. The game is captured as plain data on
 // the event loop and turned into bytes on the writer's thread: the press
@@ -85,6 +89,7 @@ class KeptSession::Forwarder : public Platform {
   void listen(EventHandler handler) override {
     s_.screen_.listen([this, handler = std::move(handler)](const Event& event) {
       if (event.kind == Event::Kind::Press) s_.noteChange();
+      s_.pressLast_ = event.kind == Event::Kind::Press;
       handler(event);
       s_.afterEvent(event);
       if (s_.eventDone_) s_.eventDone_();
@@ -126,16 +131,13 @@ class KeptSession::Forwarder : public Platform {
   KeptSession& s_;
 };
 
-KeptSession::KeptSession(Platform& screen, std::string stateFolder, std::string dataFolder)
-    : screen_(screen),
-      stateFolder_(std::move(stateFolder)),
-      scores_(std::move(dataFolder)),
-      forward_(std::make_unique<Forwarder>(*this)) {}
+KeptSession::KeptSession(Platform& screen, Store& store)
+    : screen_(screen), files_(store), scores_(store), forward_(std::make_unique<Forwarder>(*this)) {}
 
-KeptSession::~KeptSession() { writer_.drain(); }
+KeptSession::~KeptSession() { files_.settle(); }
 
 void KeptSession::open(bool newGame) {
-  store_ = std::make_unique<KeptStore>(stateFolder_);
+  store_ = std::make_unique<KeptStore>(files_);
   if (store_->access() == KeptStore::Access::Elsewhere) {
     tell("Mordavel is already running and keeps your game there: this game will not be kept.");
     return;
@@ -155,6 +157,12 @@ void KeptSession::open(bool newGame) {
     keptSteppedClock_ = readNote(readKeptInfo(kept_.snapshot).info.note).steppedClock;
 }
 
+std::string KeptSession::goesOnNotice(const std::string& newGameKey) const {
+  const std::string from = keptAt_ > 0 ? " from " + keptTimeText(keptAt_) : "";
+  return "Your game" + from + " goes on" +
+         (newGameKey.empty() ? "." : "; " + newGameKey + " starts a new game instead.");
+}
+
 void KeptSession::startTracking(Game& game, StoryMark from) {
   game_ = &game;
   mark_ = StoryChecksum(from);
@@ -162,6 +170,8 @@ void KeptSession::startTracking(Game& game, StoryMark from) {
   unsent_.clear();
   dirty_ = false;
   ended_ = false;
+  pressLast_ = false;
+  tickOwedAtResume_ = false;
   roomsSeen_ = 0;
 }
 
@@ -178,7 +188,11 @@ bool KeptSession::resume(Game& game) {
   story_ = std::move(kept.story);
   keptAt_ = restored.info.keptAt > 0 ? static_cast<std::time_t>(restored.info.keptAt) : kept.keptAt;
   wholeNext_ = false;
-  roomsSeen_ = readNote(restored.info.note).roomsSeen;
+  const Note note = readNote(restored.info.note);
+  roomsSeen_ = note.roomsSeen;
+  tickOwedAtResume_ = note.tickOwed;
+  // The press it was left after counts as the last event, until its tick.
+  pressLast_ = note.tickOwed;
   seeRoom();
   return true;
 }
@@ -237,7 +251,15 @@ void KeptSession::post(std::function<void()> job) {
     std::lock_guard<std::mutex> lock(mutex_);
     open_.reset();
   }
-  writer_.post(std::move(job));
+  run(std::move(job));
+}
+
+void KeptSession::run(std::function<void()> job) {
+  ++inFlight_;
+  files_.later([this, job = std::move(job)] {
+    job();
+    --inFlight_;
+  });
 }
 
 void KeptSession::keepNow() {
@@ -250,7 +272,7 @@ void KeptSession::keepNow() {
   next.state = captureGame(*game_);
   next.state.info.story = mark_.mark();
   next.state.info.keptAt = std::time(nullptr);
-  next.state.info.note = writeNote({roomsSeen_, next.state.chance.hasClock});
+  next.state.info.note = writeNote({roomsSeen_, next.state.chance.hasClock, pressLast_});
   const bool failedBefore = writeFailed_.exchange(false);
   next.whole = std::exchange(wholeNext_, false) || failedBefore;
   if (next.whole)
@@ -273,7 +295,7 @@ void KeptSession::keepNow() {
     return;
   }
   open_ = std::make_shared<Pending>(std::move(next));
-  writer_.post([this, pending = open_] {
+  run([this, pending = open_] {
     Pending p;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -311,22 +333,20 @@ void KeptSession::gameEnded() {
       line.treasure += held.qty;
   roomsSeen_ = 0;
 
+  // Every write asked for before is done first (an earlier game of this
+  // run may be on its way into the record); the game goes into the record
+  // at once, for its place is told only once it is there.
+  files_.settle();
+  takeWriterNotices();
+  const ScoreRecord::Read before = scores_.read();
   std::string error;
-  if (!makeFolder(scores_.folder(), error)) {
+  if (!scores_.add(line, error)) {
     tell("Mordavel cannot keep your scores (" + error + ").");
   } else {
-    // An earlier game of this session may still be on its way into the
-    // record: it is written first, so every game sees those before it.
-    writer_.drain();
-    const ScoreRecord::Read before = scores_.read();
     if (!before.problem.empty())
       tell("Your score record could not be read (" + before.problem +
            "), so a new one begins; the old one is moved aside.");
     gameOver_ = placeInRecord(before.lines, line);
-    post([this, line] {
-      std::string error;
-      if (!scores_.add(line, error)) tellFromWriter("Mordavel cannot keep your scores (" + error + ").");
-    });
   }
   if (keeping()) {
     post([this] {
@@ -347,20 +367,22 @@ void KeptSession::tellFromWriter(const std::string& notice) {
   writerNotices_.push_back(notice);
 }
 
-std::vector<std::string> KeptSession::takeNotices() {
-  std::vector<std::string> out = std::move(notices_);
-  notices_.clear();
+void KeptSession::takeWriterNotices() {
   std::lock_guard<std::mutex> lock(mutex_);
-  for (std::string& notice : writerNotices_) out.push_back(std::move(notice));
+  for (std::string& notice : writerNotices_) notices_.push_back(std::move(notice));
   writerNotices_.clear();
-  return out;
+}
+
+std::vector<std::string> KeptSession::takeNotices() {
+  takeWriterNotices();
+  return std::exchange(notices_, {});
 }
 
 std::optional<std::string> KeptSession::takeGameOver() { return std::exchange(gameOver_, {}); }
 
 void KeptSession::finish() {
   if (game_ && dirty_ && !ended_) keepNow();
-  writer_.drain();
+  files_.settle();
 }
 
 }  // namespace mordavel

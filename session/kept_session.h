@@ -1,15 +1,17 @@
-// The kept game around a running game, for every desktop front end: the
-// kept game goes on at the start, every event that changed the game is
-// kept, a game that ends goes into the score record and is kept no more.
+// The kept game around a running game, for every front end: the kept game
+// goes on at the start, every event that changed the game is kept, a game
+// that ends goes into the score record and is kept no more. Everything the
+// player is told about keeping is said here; each front end only shows it.
 //
 // The session stands between the game and the front end's platform: the
 // game is built on platform(), which passes everything on to the screen and
 // notes the story and every change. After an event that changed the game,
 // the session keeps it at the next event that is not a press (the timer's
 // tick follows every press), so a press and what its tick clears away are
-// kept together. The game is copied as plain data on the event loop, then
-// turned into bytes and written on a thread of its own: no press waits for
-// a disk.
+// kept together; a game left between the two is kept with the tick it is
+// owed. The game is copied as plain data on the event loop, then turned
+// into bytes and written when the store runs the job (on a thread of its
+// own, on the desktop): no press waits for a disk.
 #pragma once
 
 #include <atomic>
@@ -23,9 +25,9 @@
 #include <vector>
 
 #include "keep/kept_game.h"
-#include "os/background_writer.h"
-#include "stores/kept_store.h"
-#include "formats/scores.h"
+#include "session/kept_store.h"
+#include "session/score_record.h"
+#include "session/store.h"
 #include "ui/platform.h"
 
 namespace mordavel {
@@ -34,9 +36,8 @@ class Game;
 
 class KeptSession {
  public:
-  // stateFolder and dataFolder: where the game and the scores are kept
-  // (normally $XDG_STATE_HOME/mordavel and $XDG_DATA_HOME/mordavel).
-  KeptSession(Platform& screen, std::string stateFolder, std::string dataFolder);
+  // store keeps the game and the scores; it outlives the session.
+  KeptSession(Platform& screen, Store& store);
   // Writes what is still waiting.
   ~KeptSession();
   KeptSession(const KeptSession&) = delete;
@@ -61,6 +62,12 @@ class KeptSession {
 
   // Valid from resume() until the next event.
   const std::string& keptStory() const { return story_; }
+  // The game that goes on was left between a press and the tick that acts
+  // on it: the front end gives it that tick before anything else.
+  bool tickOwed() const { return tickOwedAtResume_; }
+  // "Your game from 2025-03-12 14:25 goes on." With newGameKey, how to
+  // start a new game instead follows ("...; n starts a new game instead.").
+  std::string goesOnNotice(const std::string& newGameKey = {}) const;
   // Whether the game read by open ran its dice on a clock that moves with
   // the game (--seed's): it goes on only on such a clock.
   bool keptSteppedClock() const { return keptSteppedClock_; }
@@ -81,12 +88,15 @@ class KeptSession {
   // Called after every event, for a front end that tells things as they
   // come (the window): then take them.
   void afterEveryEvent(std::function<void()> then) { eventDone_ = std::move(then); }
+  // Whether writes are still on their way: a front end that waits for the
+  // player (the terminal) looks again for notices once they are done.
+  bool writing() const { return inFlight_ > 0; }
 
   // Keeps what changed and waits until everything is written: at close and
   // on the ending signals.
   void finish();
-  // Runs a job of the front end's own (writing its settings) on the
-  // thread that writes the kept files, after what was asked before.
+  // Runs a job of the front end's own (writing its settings) where the
+  // store writes, after what was asked before.
   void writeLater(std::function<void()> job) { post(std::move(job)); }
 
  private:
@@ -102,11 +112,13 @@ class KeptSession {
   void keepNow();
   void gameEnded();
   void post(std::function<void()> job);
+  void run(std::function<void()> job);
+  void takeWriterNotices();
   void tell(const std::string& notice) { notices_.push_back(notice); }
   void tellFromWriter(const std::string& notice);
 
   Platform& screen_;
-  std::string stateFolder_;
+  Store& files_;
   ScoreRecord scores_;
   std::unique_ptr<KeptStore> store_;
   std::unique_ptr<Platform> forward_;
@@ -124,6 +136,8 @@ class KeptSession {
   bool wholeNext_ = true;    // the next keep sends the whole story
   bool setAsideFirst_ = false;
   bool ended_ = false;       // the game had ended at the last event
+  bool pressLast_ = false;   // the last event was a press: its tick is owed
+  bool tickOwedAtResume_ = false;
   std::uint32_t roomsSeen_ = 0;
 
   std::vector<std::string> notices_;
@@ -136,11 +150,7 @@ class KeptSession {
   std::atomic<bool> writeFailed_{false};
   std::vector<std::string> writerNotices_;
   std::vector<std::string> toldFromWriter_;
-
-  BackgroundWriter writer_;  // last: stops first, with every job done
+  std::atomic<int> inFlight_{0};
 };
-
-// A time as the player reads it: "2025-03-12 14:25", local time.
-std::string keptTimeText(std::time_t when);
 
 }  // namespace mordavel

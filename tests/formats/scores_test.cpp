@@ -14,6 +14,8 @@
 #include "keep/kept_game.h"
 #include "support/temp_dir.h"
 #include "formats/scores.h"
+#include "session/score_record.h"
+#include "stores/file_store.h"
 
 namespace mordavel {
 namespace {
@@ -135,15 +137,16 @@ TEST_F(ScoresTest, ARecordReadsBackAsWrittenAndAnyChangeToItIsRefused) {
 }
 
 TEST_F(ScoresTest, AddingKeepsTheRecordPrivateAndABrokenOneIsMovedAsideNotLost) {
-  ScoreRecord record(folder_);
+  FileStore files("", folder_, "");
+  ScoreRecord record(files);
   std::string error;
   ASSERT_TRUE(record.add(game(40), error)) << error;
   ASSERT_TRUE(record.add(game(50, 1), error)) << error;
   EXPECT_EQ(record.read().lines, (std::vector<ScoreLine>{game(40), game(50, 1)}));
-  EXPECT_EQ(fs::status(record.path()).permissions() & fs::perms::all,
+  EXPECT_EQ(fs::status(files.where(Store::Item::Scores)).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
 
-  std::ofstream(record.path(), std::ios::app) << "more\n";
+  std::ofstream(files.where(Store::Item::Scores), std::ios::app) << "more\n";
   EXPECT_EQ(record.read().problem, "its checksum does not match");
   ASSERT_TRUE(record.add(game(60, 2), error)) << error;
   EXPECT_EQ(record.read().lines, std::vector<ScoreLine>{game(60, 2)});
@@ -160,7 +163,8 @@ TEST_F(ScoresTest, TwoCopiesAddingAtOnceLoseNoGame) {
     children[c] = fork();
     ASSERT_GE(children[c], 0);
     if (children[c] == 0) {
-      ScoreRecord record(folder_);
+      FileStore files("", folder_, "");
+      ScoreRecord record(files);
       std::string error;
       for (int i = 0; i < kEach; ++i)
         if (!record.add(game(c * 1000 + i, i), error)) _exit(1);
@@ -172,7 +176,8 @@ TEST_F(ScoresTest, TwoCopiesAddingAtOnceLoseNoGame) {
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
-  const ScoreRecord::Read read = ScoreRecord(folder_).read();
+  FileStore files("", folder_, "");
+  const ScoreRecord::Read read = ScoreRecord(files).read();
   EXPECT_EQ(read.problem, "");
   EXPECT_EQ(read.lines.size(), 2u * kEach);
 }

@@ -7,6 +7,8 @@
 
 #include "support/temp_dir.h"
 #include "formats/settings.h"
+#include "session/kept_settings.h"
+#include "stores/file_store.h"
 
 namespace mordavel {
 namespace {
@@ -26,19 +28,20 @@ WindowSettings placedAt(int zoom, int x, int y, int w, int h) {
 
 TEST(Settings, AreWrittenAsAShortFileAPlayerCanReadAndReadBackAsWritten) {
   testing::TempDir home("mordavel-settings");
-  const SettingsFile file((home.path() / "config" / "mordavel").string());
+  FileStore files("", "", (home.path() / "config" / "mordavel").string());
+  const KeptSettings file(files);
   std::string complaint, error;
   EXPECT_FALSE(file.read(complaint).has_value());
   EXPECT_EQ(complaint, "");
 
   const WindowSettings s = placedAt(2, 120, -5, 900, 700);
   ASSERT_TRUE(file.write(s, error)) << error;
-  std::ifstream in(file.path());
+  std::ifstream in(files.where(Store::Item::Settings));
   const std::string text(std::istreambuf_iterator<char>(in), {});
   EXPECT_EQ(text,
             "# Mordavel's window as it was last left; delete this file to start afresh.\n"
             "mordavel settings 1\nzoom 2\nwindow 900x700+120+-5\n");
-  EXPECT_EQ(fs::status(file.path()).permissions() & fs::perms::all,
+  EXPECT_EQ(fs::status(files.where(Store::Item::Settings)).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(file.read(complaint), s);
   EXPECT_EQ(complaint, "");
@@ -70,29 +73,31 @@ TEST(Settings, AFileThatCannotBeUsedIsNotUsedAndIsMovedAsideWithTheReason) {
   };
   for (const auto& [text, why] : bad) {
     testing::TempDir home("mordavel-settings");
-    const SettingsFile file(home.path().string());
-    std::ofstream(file.path(), std::ios::binary) << text;
+    FileStore files("", "", home.path().string());
+  const KeptSettings file(files);
+    std::ofstream(files.where(Store::Item::Settings), std::ios::binary) << text;
     std::string complaint;
     EXPECT_FALSE(file.read(complaint).has_value()) << text;
-    EXPECT_EQ(complaint.rfind("the settings in " + file.path() + " were not used (" + why + ")", 0),
+    EXPECT_EQ(complaint.rfind("the settings in " + files.where(Store::Item::Settings) + " were not used (" + why + ")", 0),
               0u)
         << complaint;
-    EXPECT_NE(complaint.find("; the file is now " + file.path() + ".broken-"), std::string::npos)
+    EXPECT_NE(complaint.find("; the file is now " + files.where(Store::Item::Settings) + ".broken-"), std::string::npos)
         << complaint;
-    EXPECT_FALSE(fs::exists(file.path()));
+    EXPECT_FALSE(fs::exists(files.where(Store::Item::Settings)));
   }
 }
 
 TEST(Settings, AFolderOrAHugeFileInTheirPlaceIsNeitherReadNorFatal) {
   testing::TempDir home("mordavel-settings");
-  const SettingsFile file(home.path().string());
+  FileStore files("", "", home.path().string());
+  const KeptSettings file(files);
   std::string complaint;
-  fs::create_directory(file.path());
+  fs::create_directory(files.where(Store::Item::Settings));
   EXPECT_FALSE(file.read(complaint).has_value());
   EXPECT_NE(complaint.find("(it is a folder)"), std::string::npos) << complaint;
 
-  std::ofstream(file.path()) << "mordavel settings 1\n";
-  fs::resize_file(file.path(), std::uintmax_t{1} << 33);
+  std::ofstream(files.where(Store::Item::Settings)) << "mordavel settings 1\n";
+  fs::resize_file(files.where(Store::Item::Settings), std::uintmax_t{1} << 33);
   complaint.clear();
   EXPECT_FALSE(file.read(complaint).has_value());
   EXPECT_NE(complaint.find("(it is too large)"), std::string::npos) << complaint;
@@ -109,7 +114,8 @@ TEST(Settings, UnderAFileWhereAFolderShouldBeNoneAreReadAndWritingSaysWhy) {
     const fs::path folder = home.path() / "config" / "mordavel";
     fs::create_directories((home.path() / inTheWay).parent_path());
     std::ofstream(home.path() / inTheWay) << "a file\n";
-    const SettingsFile file(folder.string());
+    FileStore files("", "", folder.string());
+  const KeptSettings file(files);
     std::string complaint, error;
     EXPECT_FALSE(file.read(complaint).has_value()) << inTheWay;
     EXPECT_EQ(complaint, "") << inTheWay;

@@ -17,7 +17,8 @@
 #include <string>
 
 #include "support/temp_dir.h"
-#include "stores/kept_store.h"
+#include "session/kept_store.h"
+#include "stores/file_store.h"
 
 namespace mordavel {
 namespace {
@@ -60,6 +61,16 @@ void writeAll(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
+// The kept game in a folder, as the programs keep it.
+struct Files {
+  explicit Files(const std::string& folder) : files(folder, "", "") {}
+  FileStore files;
+};
+class KeptFolder : private Files, public KeptStore {
+ public:
+  explicit KeptFolder(const std::string& folder) : Files(folder), KeptStore(files) {}
+};
+
 constexpr auto kWhole = KeptStore::StoryWrite::Whole;
 constexpr auto kAppend = KeptStore::StoryWrite::Append;
 
@@ -85,11 +96,11 @@ class KeptStoreTest : public ::testing::Test {
 
 TEST_F(KeptStoreTest, AGameKeptPressByPressComesBackWholeInAFolderOnlyItsOwnerCanRead) {
   {
-    KeptStore store(folder_.string());
+    KeptFolder store(folder_.string());
     ASSERT_EQ(store.access(), KeptStore::Access::Keeping) << store.problem();
     keepGame(store, {"Mordavel, v1.0\n", "Go East\n", "Take Sword\n"}, "third");
   }
-  KeptStore again(folder_.string());
+  KeptFolder again(folder_.string());
   const KeptStore::Loaded loaded = load(again);
   ASSERT_EQ(loaded.found, KeptStore::Loaded::Found::Game) << loaded.why;
   EXPECT_EQ(loaded.story, "Mordavel, v1.0\nGo East\nTake Sword\n");
@@ -107,13 +118,13 @@ TEST_F(KeptStoreTest, AGameKeptPressByPressComesBackWholeInAFolderOnlyItsOwnerCa
 
 TEST_F(KeptStoreTest, ATornOrExtraTailOfTheStoryIsDroppedAndTheGameGoesOnFromItsEnd) {
   {
-    KeptStore store(folder_.string());
+    KeptFolder store(folder_.string());
     keepGame(store, {"one\n", "two\n"});
   }
   std::ofstream(game_ / "story", std::ios::binary | std::ios::app) << "thr";  // a torn append
   std::string error;
   {
-    KeptStore store(folder_.string());
+    KeptFolder store(folder_.string());
     const KeptStore::Loaded loaded = load(store);
     ASSERT_EQ(loaded.found, KeptStore::Loaded::Found::Game) << loaded.why;
     EXPECT_EQ(loaded.story, "one\ntwo\n");
@@ -121,15 +132,15 @@ TEST_F(KeptStoreTest, ATornOrExtraTailOfTheStoryIsDroppedAndTheGameGoesOnFromIts
         << error;
   }
   EXPECT_EQ(readAll(game_ / "story"), "one\ntwo\nthree\n");
-  KeptStore store(folder_.string());
+  KeptFolder store(folder_.string());
   EXPECT_EQ(load(store).story, "one\ntwo\nthree\n");
 }
 
 TEST_F(KeptStoreTest, ASecondCopyNeitherReadsNorWritesWhileTheFirstHoldsTheGame) {
-  KeptStore first(folder_.string());
+  KeptFolder first(folder_.string());
   keepGame(first, {"first's story\n"});
   {
-    KeptStore second(folder_.string());
+    KeptFolder second(folder_.string());
     EXPECT_EQ(second.access(), KeptStore::Access::Elsewhere);
     EXPECT_EQ(load(second).found, KeptStore::Loaded::Found::Nothing);
     std::string error;
@@ -145,26 +156,26 @@ TEST_F(KeptStoreTest, ALockHeldByAProcessThatDiedIsTakenOver) {
   const pid_t holder = fork();
   ASSERT_GE(holder, 0);
   if (holder == 0) {
-    KeptStore store(folder_.string());
+    KeptFolder store(folder_.string());
     raise(SIGSTOP);
     _exit(store.access() == KeptStore::Access::Keeping ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(holder, &status, WUNTRACED), holder);
   ASSERT_TRUE(WIFSTOPPED(status));
-  EXPECT_EQ(KeptStore(folder_.string()).access(), KeptStore::Access::Elsewhere);
+  EXPECT_EQ(KeptFolder(folder_.string()).access(), KeptStore::Access::Elsewhere);
   kill(holder, SIGKILL);
   waitpid(holder, &status, 0);
-  EXPECT_EQ(KeptStore(folder_.string()).access(), KeptStore::Access::Keeping);
+  EXPECT_EQ(KeptFolder(folder_.string()).access(), KeptStore::Access::Keeping);
 }
 
 TEST_F(KeptStoreTest, AFinishedGameIsNoLongerKeptButARestartedOneFollowsOnItsStory) {
-  KeptStore store(folder_.string());
+  KeptFolder store(folder_.string());
   keepGame(store, {"game one\n", "GAME OVER\n"});
   std::string error;
   ASSERT_TRUE(store.forget(error)) << error;
   {
-    KeptStore reader(folder_.string() + "-copy");  // nothing kept elsewhere either
+    KeptFolder reader(folder_.string() + "-copy");  // nothing kept elsewhere either
     EXPECT_EQ(load(reader).found, KeptStore::Loaded::Found::Nothing);
   }
   const std::string whole = "game one\nGAME OVER\nRestart Game\n";
@@ -174,7 +185,7 @@ TEST_F(KeptStoreTest, AFinishedGameIsNoLongerKeptButARestartedOneFollowsOnItsSto
 }
 
 TEST_F(KeptStoreTest, ANewGameKeepsTheOneItReplacesAsTheOneBackup) {
-  KeptStore store(folder_.string());
+  KeptFolder store(folder_.string());
   std::string error;
   keepGame(store, {"oldest\n"});
   ASSERT_TRUE(store.setAside(error)) << error;
@@ -192,7 +203,7 @@ TEST_F(KeptStoreTest, ANewGameKeepsTheOneItReplacesAsTheOneBackup) {
 }
 
 TEST_F(KeptStoreTest, AGameThatCannotBeSetAsideIsNeitherLostNorOverwritten) {
-  KeptStore store(folder_.string());
+  KeptFolder store(folder_.string());
   keepGame(store, {"the kept game\n"});
   std::string error;
   ASSERT_TRUE(store.setAside(error)) << error;
@@ -208,7 +219,7 @@ TEST_F(KeptStoreTest, AGameThatCannotBeSetAsideIsNeitherLostNorOverwritten) {
 }
 
 TEST_F(KeptStoreTest, AFailedKeepLeavesThePreviousGameAndTheNextKeepWritesWhatWasMissed) {
-  KeptStore store(folder_.string());
+  KeptFolder store(folder_.string());
   keepGame(store, {"start\n"});
   std::string error;
   // The file size limit stops the story's append half way.
@@ -238,7 +249,7 @@ TEST_F(KeptStoreTest, AFailedKeepLeavesThePreviousGameAndTheNextKeepWritesWhatWa
 
 TEST_F(KeptStoreTest, AFolderThatCannotBeMadeLeavesTheStoreUnusableAndSaysWhy) {
   writeAll(home_.path() / "state", "a file where the folder should be");
-  KeptStore store(folder_.string());
+  KeptFolder store(folder_.string());
   EXPECT_EQ(store.access(), KeptStore::Access::Unusable);
   EXPECT_NE(store.problem().find("cannot make"), std::string::npos) << store.problem();
   std::string error;
@@ -248,7 +259,7 @@ TEST_F(KeptStoreTest, AFolderThatCannotBeMadeLeavesTheStoreUnusableAndSaysWhy) {
 
 TEST_F(KeptStoreTest, ALockThatIsNotAPlainFileIsMovedAsideAndMadeAgain) {
   fs::create_directories(folder_ / "lock");
-  KeptStore store(folder_.string());
+  KeptFolder store(folder_.string());
   EXPECT_EQ(store.access(), KeptStore::Access::Keeping) << store.problem();
   int aside = 0;
   for (const auto& entry : fs::directory_iterator(folder_))
@@ -320,11 +331,11 @@ class BadKeptGame : public KeptStoreTest, public ::testing::WithParamInterface<B
 
 TEST_P(BadKeptGame, IsMovedAsideWholeAndTheNextGameStartsAfresh) {
   {
-    KeptStore store(folder_.string());
+    KeptFolder store(folder_.string());
     keepGame(store, {"one\n", "two\n"});
   }
   GetParam().spoil(game_);
-  KeptStore store(folder_.string());
+  KeptFolder store(folder_.string());
   const KeptStore::Loaded loaded = load(store);
   EXPECT_EQ(loaded.found, KeptStore::Loaded::Found::Broken);
   EXPECT_EQ(loaded.why.rfind(GetParam().why, 0), 0u) << loaded.why;

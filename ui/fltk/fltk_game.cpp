@@ -9,6 +9,7 @@
 
 #include "formats/scores.h"
 #include "os/xdg_dirs.h"
+#include "session/score_record.h"
 
 namespace mordavel {
 
@@ -27,8 +28,9 @@ void onEndingSignal(int number) {
 }  // namespace
 
 FltkGame::FltkGame(Chance& chance)
-    : session_(platform_, stateFolder(), dataFolder()),
-      settingsFile_(configFolder()),
+    : store_(stateFolder(), dataFolder(), configFolder()),
+      session_(platform_, store_),
+      settingsFile_(store_),
       chance_(chance) {
   platform_.onNewGame([this] { newGame(); });
   platform_.onShowScores([this] { showScores(); });
@@ -91,7 +93,7 @@ void FltkGame::start(bool freshGame, std::optional<std::uint32_t> seed) {
   // The story as it was, its end in view: the kept story is the screen's,
   // not the game's to tell again.
   platform_.appendStory(session_.keptStory());
-  std::string text = "Your game from " + keptTimeText(session_.keptAt()) + " goes on.";
+  std::string text = session_.goesOnNotice();
   for (const std::string& notice : session_.takeNotices()) text += "\n\n" + notice;
   platform_.notify(text, {"New Game", [this] { newGame(); }});
 }
@@ -120,7 +122,7 @@ void FltkGame::tellNews() {
 }
 
 void FltkGame::showScores() {
-  const ScoreRecord::Read record = ScoreRecord(dataFolder()).read();
+  const ScoreRecord::Read record = ScoreRecord(store_).read();
   platform_.notify(record.problem.empty()
                        ? recordSummary(record.lines)
                        : "Your score record could not be read (" + record.problem + ").");

@@ -10,8 +10,10 @@
 
 #include "app/chance.h"
 #include "app/game.h"
-#include "session/kept_session.h"
 #include "formats/settings.h"
+#include "session/kept_session.h"
+#include "session/kept_settings.h"
+#include "stores/file_store.h"
 #include "ui/fltk/fltk_platform.h"
 
 namespace mordavel {
@@ -49,8 +51,9 @@ class FltkGame {
   // Whether a write of the settings has failed (on the writer's thread):
   // said once, the next one would fail alike.
   std::atomic<bool> settingsFailureTold_{false};
+  FileStore store_;
   KeptSession session_;
-  SettingsFile settingsFile_;
+  KeptSettings settingsFile_;
   WindowSettings keptSettings_;  // as the file holds them (or the usual ones)
   Chance& chance_;
   // A seeded game's clock, or a kept game's that had one: it is kept with

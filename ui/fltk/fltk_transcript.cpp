@@ -7,7 +7,7 @@
 
 #include <ctime>
 
-#include "os/local_time.h"
+#include "formats/time_text.h"
 #include "os/safe_write.h"
 
 namespace mordavel {

@@ -2,8 +2,8 @@
 #include <iostream>
 
 #include "os/command_line.h"
+#include "ui/text/text_loop.h"
 #include "ui/text/text_options.h"
-#include "ui/text/text_platform.h"
 
 int main(int argc, char** argv) {
   mordavel::TextOptions options;

@@ -106,8 +106,4 @@ class TextPlatform : public Platform {
   DesktopOpener opener_;
 };
 
-// Plays in the terminal on standard input and output until q, the end of
-// the input or a signal. Returns the exit status.
-int playInTerminal(const TextOptions& options);
-
 }  // namespace mordavel

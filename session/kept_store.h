@@ -1,16 +1,10 @@
-// The kept game on disk: one game per player, in the state folder.
-//
-//   lock          held (flock) for the whole run by the copy that keeps the game
-//   game/state    the snapshot of the game, replaced whole at every keep
-//   game/story    the story, only ever appended to; the snapshot says how
-//                 long it is and what its checksum is, so a torn or extra
-//                 tail is found and dropped
-//   backup/       the game that a new game replaced
-//   game.broken-TIMESTAMP/   a kept game that could not be read
-//
-// The story is made safe before the snapshot that counts it: a crash at any
-// moment leaves the previous snapshot or the new one, each with its story.
-// The store knows nothing of the game: snapshots are opaque bytes.
+// The kept game in a store: one game per player, its snapshot replaced
+// whole at every keep and its story only ever appended to. The snapshot
+// says how long its story is and what its checksum is, so a torn or extra
+// tail is found and dropped; the story is made safe before the snapshot
+// that counts it, so a crash at any moment leaves the previous snapshot or
+// the new one, each with its story. A game that cannot be read is moved
+// aside whole, never trusted or deleted. Snapshots are opaque bytes here.
 #pragma once
 
 #include <atomic>
@@ -23,33 +17,27 @@
 #include <string_view>
 
 #include "keep/kept_game.h"
+#include "session/store.h"
 
 namespace mordavel {
 
 class KeptStore {
  public:
-  // The largest files the store will read back.
+  // The largest snapshot and story read back.
   static constexpr std::size_t kMaxSnapshot = kMaxKeptBytes;
   static constexpr std::uint64_t kMaxStory = std::uint64_t{128} << 20;
 
-  enum class Access {
-    Keeping,    // the lock is ours: this copy reads and keeps the game
-    Elsewhere,  // another copy holds the lock: nothing is read or written
-    Unusable,   // the folder cannot be made, written or locked
-  };
+  using Access = Store::Access;
 
-  // Makes folder when needed and takes its lock, for as long as the store
-  // lives.
-  explicit KeptStore(std::string folder);
-  ~KeptStore();
+  // Takes the store's lock on the game, for as long as this lives.
+  explicit KeptStore(Store& store);
   KeptStore(const KeptStore&) = delete;
   KeptStore& operator=(const KeptStore&) = delete;
 
   // Safe to ask from any thread: a failed write may change it.
   Access access() const { return access_; }
-  // Why the store is Unusable (or what last went wrong), in one phrase.
+  // Why the store is Unusable, in one phrase.
   const std::string& problem() const { return problem_; }
-  const std::string& folder() const { return folder_; }
 
   // Reading the kept game, once, at the start.
   struct Loaded {
@@ -69,7 +57,8 @@ class KeptStore {
   using Checksum = std::function<std::uint32_t(std::string_view story)>;
   Loaded load(const MarkReader& mark, const Checksum& checksum);
   // Moves the game read by load aside after all, when the game itself
-  // refuses its snapshot. Returns where it went (empty when it could not).
+  // refuses its snapshot. Returns where it went (empty when it could not:
+  // then nothing more is kept, so that it is not lost).
   std::string moveAside(std::string& error);
 
   // Writing; each returns false with the reason in error and leaves what
@@ -91,19 +80,13 @@ class KeptStore {
   bool setAside(std::string& error);
 
  private:
-  std::string path(const char* name) const { return folder_ + "/" + name; }
-  bool openStory(std::string& error);
-  void closeStory();
-  bool failed(const std::string& what, std::string& error);
-  void clearLeftovers();
+  bool unusable(const std::string& error);
 
-  std::string folder_;
+  Store& store_;
   std::atomic<Access> access_{Access::Unusable};
   std::string problem_;
-  int lockFd_ = -1;
-  int storyFd_ = -1;
-  std::uint64_t storyKept_ = 0;  // bytes of the story known to be whole on disk
-  bool storyWhole_ = false;      // the story file holds the story kept so far
+  std::uint64_t storyKept_ = 0;  // bytes of the story known to be whole in the store
+  bool storyWhole_ = false;      // the store's story is the story kept so far
 };
 
 }  // namespace mordavel

@@ -1,0 +1,32 @@
+#include "session/score_record.h"
+
+#include <utility>
+
+namespace mordavel {
+
+ScoreRecord::Read ScoreRecord::read() const {
+  Read out;
+  const Store::Read kept = store_.read(Store::Item::Scores, kMaxRecordBytes);
+  if (kept.outcome == Store::Read::Outcome::Missing) return out;
+  if (kept.outcome == Store::Read::Outcome::Refused) {
+    out.problem = kept.why;
+    return out;
+  }
+  decodeRecord(kept.bytes, out.lines, out.problem);
+  return out;
+}
+
+bool ScoreRecord::add(const ScoreLine& game, std::string& error) {
+  if (!store_.lockScores(error)) return false;
+  Read now = read();
+  bool kept = now.problem.empty() || !store_.moveAside(Store::Item::Scores, error).empty();
+  if (kept) {
+    now.lines.push_back(game);
+    kept = store_.write(Store::Item::Scores, encodeRecord(boundedRecord(std::move(now.lines))),
+                        error);
+  }
+  store_.unlockScores();
+  return kept;
+}
+
+}  // namespace mordavel

@@ -1,0 +1,334 @@
+#include "stores/file_store.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "os/safe_write.h"
+#include "os/untrusted_read.h"
+#include "os/xdg_dirs.h"
+
+namespace mordavel {
+
+namespace {
+
+std::string because(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+void syncFolder(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+bool isPlainFile(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Opens a lock file that is a plain file, making it when needed. One that
+// is not (a folder, a FIFO, a link) is moved aside once and made again.
+int openLockFile(const std::string& path, std::string& problem) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                        0600);
+    if (fd >= 0 && isPlainFile(fd)) return fd;
+    if (fd < 0 && errno != ELOOP && errno != EISDIR && errno != ENXIO) {
+      problem = because("cannot open " + path);
+      return -1;
+    }
+    if (fd >= 0) close(fd);
+    std::string error;
+    if (mordavel::moveAside(path, error).empty()) {
+      problem = "cannot move " + path + " aside: " + error;
+      return -1;
+    }
+  }
+  problem = "cannot make " + path;
+  return -1;
+}
+
+// Writes all of text at offset; false with errno set when it could not.
+bool writeAt(int fd, std::string_view text, std::uint64_t offset) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = pwrite(fd, text.data() + done, text.size() - done,
+                             static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+Store::Read fromKept(KeptRead read) {
+  Store::Read out;
+  out.outcome = read.outcome == KeptRead::Outcome::Read      ? Store::Read::Outcome::Read
+                : read.outcome == KeptRead::Outcome::Missing ? Store::Read::Outcome::Missing
+                                                             : Store::Read::Outcome::Refused;
+  out.bytes = std::move(read.bytes);
+  out.why = std::move(read.why);
+  out.modified = read.modified;
+  return out;
+}
+
+Store::Read refused(const std::string& why) {
+  Store::Read out;
+  out.outcome = Store::Read::Outcome::Refused;
+  out.why = why;
+  return out;
+}
+
+}  // namespace
+
+FileStore::FileStore(std::string stateFolder, std::string dataFolder, std::string configFolder)
+    : state_(std::move(stateFolder)), data_(std::move(dataFolder)), config_(std::move(configFolder)) {}
+
+FileStore::~FileStore() {
+  writer_.drain();
+  closeStory();
+  unlockScores();
+  if (lockFd_ >= 0) close(lockFd_);  // and with it the lock
+}
+
+std::string FileStore::folderOf(Item item) const {
+  switch (item) {
+    case Item::State:
+    case Item::Story:
+      return state_;
+    case Item::Scores:
+      return data_;
+    case Item::Settings:
+      return config_;
+  }
+  return {};
+}
+
+std::string FileStore::where(Item item) const {
+  const std::string folder = folderOf(item);
+  if (folder.empty()) return {};
+  switch (item) {
+    case Item::State:
+      return folder + "/game/state";
+    case Item::Story:
+      return folder + "/game/story";
+    case Item::Scores:
+      return folder + "/scores";
+    case Item::Settings:
+      return folder + "/settings";
+  }
+  return {};
+}
+
+Store::Access FileStore::lockGame(std::string& problem) {
+  if (lockFd_ >= 0) return Access::Keeping;
+  if (!makeFolder(state_, problem)) return Access::Unusable;
+  const std::string lock = inState("lock");
+  const int fd = openLockFile(lock, problem);
+  if (fd < 0) return Access::Unusable;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool elsewhere = errno == EWOULDBLOCK;
+    if (!elsewhere) problem = because("cannot lock " + lock);
+    close(fd);
+    return elsewhere ? Access::Elsewhere : Access::Unusable;
+  }
+  lockFd_ = fd;
+  clearLeftovers();
+  return Access::Keeping;
+}
+
+void FileStore::clearLeftovers() {
+  // What a crash in the middle of a new game can leave: the older backup
+  // being replaced. It goes only when the newer one took its place; else it
+  // is the backup still.
+  const std::string backup = inState("backup"), older = inState("backup.old");
+  struct stat st {};
+  if (lstat(older.c_str(), &st) == 0) {
+    if (lstat(backup.c_str(), &st) == 0) {
+      std::error_code ec;
+      std::filesystem::remove_all(older, ec);
+    } else {
+      rename(older.c_str(), backup.c_str());
+    }
+  }
+  // And temporary snapshots never renamed.
+  DIR* game = opendir(inState("game").c_str());
+  if (!game) return;
+  while (const dirent* entry = readdir(game)) {
+    if (std::strncmp(entry->d_name, ".mordavel-", 10) == 0)
+      unlinkat(dirfd(game), entry->d_name, 0);
+  }
+  closedir(game);
+}
+
+bool FileStore::lockScores(std::string& error) {
+  if (!makeFolder(data_, error)) return false;
+  const std::string path = data_ + "/scores.lock";
+  std::string problem;
+  const int fd = openLockFile(path, problem);
+  if (fd < 0) {
+    error = problem;
+    return false;
+  }
+  // Another copy holds it only for the moment it takes to write the record.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() > deadline) {
+      error = because("cannot lock " + path);
+      close(fd);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  scoresLockFd_ = fd;
+  return true;
+}
+
+void FileStore::unlockScores() {
+  if (scoresLockFd_ >= 0) close(scoresLockFd_);
+  scoresLockFd_ = -1;
+}
+
+Store::Read FileStore::readGame(Item item, std::size_t bytes, bool prefix) {
+  const std::string game = inState("game");
+  struct stat st {};
+  if (lstat(game.c_str(), &st) != 0) return errno == ENOENT ? Read{} : refused(std::strerror(errno));
+  if (!S_ISDIR(st.st_mode)) return refused("it is not a folder");
+  const std::string path = where(item);
+  return fromKept(prefix ? readKeptPrefix(path, bytes) : readKeptFile(path, bytes));
+}
+
+Store::Read FileStore::read(Item item, std::size_t most) {
+  if (folderOf(item).empty()) return {};
+  if (item == Item::State || item == Item::Story) return readGame(item, most, false);
+  // A file where the folder (or one above it) should be: nothing can have
+  // been kept there.
+  struct stat folder {};
+  const std::string folderPath = folderOf(item);
+  if (stat(folderPath.c_str(), &folder) == 0 ? !S_ISDIR(folder.st_mode) : errno == ENOTDIR)
+    return {};
+  return fromKept(readKeptFile(where(item), most));
+}
+
+Store::Read FileStore::readPrefix(Item item, std::size_t length) {
+  if (folderOf(item).empty()) return {};
+  if (item == Item::State || item == Item::Story) return readGame(item, length, true);
+  return fromKept(readKeptPrefix(where(item), length));
+}
+
+bool FileStore::write(Item item, std::string_view bytes, std::string& error) {
+  const std::string folder = folderOf(item);
+  if (folder.empty()) {
+    error = "no home folder to keep it in";
+    return false;
+  }
+  if (item == Item::State || item == Item::Story) {
+    if (item == Item::Story) closeStory();
+    const std::string game = inState("game");
+    if (mkdir(game.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = because("cannot make " + game);
+      return false;
+    }
+  } else if (!makeFolder(folder, error)) {
+    return false;
+  }
+  return writeWholeFile(where(item), std::string(bytes), error, FileRights::OwnerOnly);
+}
+
+bool FileStore::append(Item item, std::uint64_t at, std::string_view bytes, std::string& error) {
+  const std::string path = where(item);
+  const auto failed = [&](const std::string& what) {
+    error = because(what);
+    closeStory();  // what lies at its end is no longer known
+    return false;
+  };
+  if (item != Item::Story) {
+    errno = EINVAL;
+    return failed("cannot append to " + path);
+  }
+  if (storyFd_ < 0) {
+    storyFd_ = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (storyFd_ < 0) return failed("cannot write " + path);
+    if (!isPlainFile(storyFd_)) {
+      errno = EINVAL;
+      return failed(path + " is not a plain file");
+    }
+    storyEnd_ = ~std::uint64_t{0};
+  }
+  // Whatever lies after at (a torn append a crash left) goes.
+  if (storyEnd_ != at && ftruncate(storyFd_, static_cast<off_t>(at)) != 0)
+    return failed("cannot write " + path);
+  if (!writeAt(storyFd_, bytes, at) || fdatasync(storyFd_) != 0)
+    return failed("cannot write " + path);
+  storyEnd_ = at + bytes.size();
+  return true;
+}
+
+bool FileStore::remove(Item item, std::string& error) {
+  const std::string path = where(item);
+  if (path.empty()) return true;
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+    error = because("cannot remove " + path);
+    return false;
+  }
+  return true;
+}
+
+std::string FileStore::moveAside(Item item, std::string& error) {
+  if (folderOf(item).empty()) {
+    error = "no home folder";
+    return {};
+  }
+  if (item == Item::State || item == Item::Story) {
+    closeStory();
+    const std::string moved = mordavel::moveAside(inState("game"), error);
+    if (!moved.empty()) syncFolder(state_);
+    return moved;
+  }
+  return mordavel::moveAside(where(item), error);
+}
+
+void FileStore::closeStory() {
+  if (storyFd_ >= 0) close(storyFd_);
+  storyFd_ = -1;
+}
+
+bool FileStore::setAside(std::string& error) {
+  closeStory();
+  struct stat st {};
+  // A finished game's story is no game: the next keep replaces it.
+  if (lstat(where(Item::State).c_str(), &st) != 0) return true;
+  // One backup: the older one goes, once the newer one is in its place.
+  const std::string backup = inState("backup"), older = inState("backup.old");
+  const bool hadBackup = lstat(backup.c_str(), &st) == 0;
+  if (hadBackup && rename(backup.c_str(), older.c_str()) != 0) {
+    error = because("cannot replace " + backup);
+    return false;
+  }
+  if (rename(inState("game").c_str(), backup.c_str()) != 0) {
+    error = because("cannot keep the game aside as " + backup);
+    // The older backup stays as backup.old when it cannot go back: the
+    // next start puts it back, for no newer one took its place.
+    if (hadBackup) rename(older.c_str(), backup.c_str());
+    return false;
+  }
+  syncFolder(state_);
+  std::error_code ec;
+  std::filesystem::remove_all(older, ec);
+  return true;
+}
+
+}  // namespace mordavel
