@@ -51,9 +51,15 @@ Note readNote(std::string_view text) {
   return note;
 }
 
-std::string brokenNotice(const std::string& why, const std::string& movedTo) {
-  return "Your kept game could not be read (" + why + "), so a new game begins." +
-         (movedTo.empty() ? std::string() : " The old one is kept as " + movedTo + ".");
+// A kept game that cannot be read is moved aside; one that cannot even be
+// moved stays as it was, and nothing is kept over it.
+std::string brokenNotice(const std::string& why, const std::string& movedTo,
+                         const std::string& moveError) {
+  if (movedTo.empty())
+    return "Your kept game could not be read (" + why + "), nor moved aside (" + moveError +
+           "): it stays as it was, and this game will not be kept.";
+  return "Your kept game could not be read (" + why +
+         "), so a new game begins. The old one is kept as " + movedTo + ".";
 }
 
 std::optional<StoryMark> storyMarkOf(std::string_view snapshot, std::string& why) {
@@ -132,7 +138,10 @@ class KeptSession::Forwarder : public Platform {
 };
 
 KeptSession::KeptSession(Platform& screen, Store& store)
-    : screen_(screen), files_(store), scores_(store), forward_(std::make_unique<Forwarder>(*this)) {}
+    : screen_(screen),
+      files_(store),
+      scores_(store),
+      forward_(std::make_unique<Forwarder>(*this)) {}
 
 KeptSession::~KeptSession() { files_.settle(); }
 
@@ -152,7 +161,8 @@ void KeptSession::open(bool newGame) {
     return;
   }
   kept_ = store_->load(storyMarkOf, storyChecksum);
-  if (kept_.found == KeptStore::Loaded::Found::Broken) tell(brokenNotice(kept_.why, kept_.movedTo));
+  if (kept_.found == KeptStore::Loaded::Found::Broken)
+    tell(brokenNotice(kept_.why, kept_.movedTo, kept_.moveError));
   if (kept_.found == KeptStore::Loaded::Found::Game)
     keptSteppedClock_ = readNote(readKeptInfo(kept_.snapshot).info.note).steppedClock;
 }
@@ -181,7 +191,8 @@ bool KeptSession::resume(Game& game) {
   const LoadResult restored = restoreGame(game, kept.snapshot);
   if (!restored) {
     std::string error;
-    tell(brokenNotice(restored.reason, store_->moveAside(error)));
+    const std::string movedTo = store_->moveAside(error);
+    tell(brokenNotice(restored.reason, movedTo, error));
     return false;
   }
   startTracking(game, restored.info.story);
@@ -282,20 +293,24 @@ void KeptSession::keepNow() {
   unsent_.clear();
   next.setAside = std::exchange(setAsideFirst_, false);
 
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (open_) {
-    // The writer has not come to the last keep yet: one write for both.
-    if (next.whole) {
-      next.setAside = next.setAside || open_->setAside;
-      *open_ = std::move(next);
-    } else {
-      open_->story += next.story;
-      open_->state = std::move(next.state);
+  std::shared_ptr<Pending> pending;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (open_) {
+      // The writer has not come to the last keep yet: one write for both.
+      if (next.whole) {
+        next.setAside = next.setAside || open_->setAside;
+        *open_ = std::move(next);
+      } else {
+        open_->story += next.story;
+        open_->state = std::move(next.state);
+      }
+      return;
     }
-    return;
+    pending = open_ = std::make_shared<Pending>(std::move(next));
   }
-  open_ = std::make_shared<Pending>(std::move(next));
-  run([this, pending = open_] {
+  // A store without a thread of its own writes at once.
+  run([this, pending] {
     Pending p;
     {
       std::lock_guard<std::mutex> lock(mutex_);

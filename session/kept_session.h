@@ -131,12 +131,12 @@ class KeptSession {
   // The story since the game was built (or as it was kept), and its mark.
   StoryChecksum mark_;
   std::string story_;
-  std::string unsent_;       // appended since the last keep was handed on
-  bool dirty_ = false;       // changed since the last keep
-  bool wholeNext_ = true;    // the next keep sends the whole story
+  std::string unsent_;     // appended since the last keep was handed on
+  bool dirty_ = false;     // changed since the last keep
+  bool wholeNext_ = true;  // the next keep sends the whole story
   bool setAsideFirst_ = false;
-  bool ended_ = false;       // the game had ended at the last event
-  bool pressLast_ = false;   // the last event was a press: its tick is owed
+  bool ended_ = false;      // the game had ended at the last event
+  bool pressLast_ = false;  // the last event was a press: its tick is owed
   bool tickOwedAtResume_ = false;
   std::uint32_t roomsSeen_ = 0;
 

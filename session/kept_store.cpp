@@ -22,8 +22,7 @@ KeptStore::Loaded KeptStore::load(const MarkReader& mark, const Checksum& checks
     out = Loaded{};
     out.found = Loaded::Found::Broken;
     out.why = why;
-    std::string error;
-    out.movedTo = moveAside(error);
+    out.movedTo = moveAside(out.moveError);
     return out;
   };
 

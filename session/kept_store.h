@@ -46,14 +46,15 @@ class KeptStore {
     std::string snapshot, story;
     std::time_t keptAt = 0;  // when the snapshot was written
     std::string why;         // Broken: what was wrong
-    std::string movedTo;     // Broken: where the game now lies
+    std::string movedTo;     // Broken: where the game now lies (empty: it could not be moved)
+    std::string moveError;   // Broken and not moved: why
   };
   // Reads the snapshot and the story it names. mark reads a snapshot's
   // story mark, or refuses the snapshot with the reason in why; checksum is
   // the story checksum the marks use. A kept game that is refused is moved
   // aside whole. After Found::Game the next keep appends to the story.
-  using MarkReader = std::function<std::optional<StoryMark>(std::string_view snapshot,
-                                                            std::string& why)>;
+  using MarkReader =
+      std::function<std::optional<StoryMark>(std::string_view snapshot, std::string& why)>;
   using Checksum = std::function<std::uint32_t(std::string_view story)>;
   Loaded load(const MarkReader& mark, const Checksum& checksum);
   // Moves the game read by load aside after all, when the game itself
@@ -69,8 +70,7 @@ class KeptStore {
   // story again after a keep that failed; a failed keep takes the next one
   // to be Whole).
   enum class StoryWrite { Append, Whole };
-  bool keep(std::string_view snapshot, std::string_view story, StoryWrite how,
-            std::string& error);
+  bool keep(std::string_view snapshot, std::string_view story, StoryWrite how, std::string& error);
   // The game ended: nothing is kept any more (the story stays until the
   // next game's story replaces it, or follows on after a restart).
   bool forget(std::string& error);

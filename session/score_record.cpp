@@ -22,8 +22,8 @@ bool ScoreRecord::add(const ScoreLine& game, std::string& error) {
   bool kept = now.problem.empty() || !store_.moveAside(Store::Item::Scores, error).empty();
   if (kept) {
     now.lines.push_back(game);
-    kept = store_.write(Store::Item::Scores, encodeRecord(boundedRecord(std::move(now.lines))),
-                        error);
+    kept =
+        store_.write(Store::Item::Scores, encodeRecord(boundedRecord(std::move(now.lines))), error);
   }
   store_.unlockScores();
   return kept;

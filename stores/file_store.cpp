@@ -40,8 +40,8 @@ bool isPlainFile(int fd) {
 // is not (a folder, a FIFO, a link) is moved aside once and made again.
 int openLockFile(const std::string& path, std::string& problem) {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                        0600);
+    const int fd =
+        open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd >= 0 && isPlainFile(fd)) return fd;
     if (fd < 0 && errno != ELOOP && errno != EISDIR && errno != ENXIO) {
       problem = because("cannot open " + path);
@@ -62,8 +62,8 @@ int openLockFile(const std::string& path, std::string& problem) {
 bool writeAt(int fd, std::string_view text, std::uint64_t offset) {
   std::size_t done = 0;
   while (done < text.size()) {
-    const ssize_t n = pwrite(fd, text.data() + done, text.size() - done,
-                             static_cast<off_t>(offset + done));
+    const ssize_t n =
+        pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = ENOSPC;
@@ -95,7 +95,9 @@ Store::Read refused(const std::string& why) {
 }  // namespace
 
 FileStore::FileStore(std::string stateFolder, std::string dataFolder, std::string configFolder)
-    : state_(std::move(stateFolder)), data_(std::move(dataFolder)), config_(std::move(configFolder)) {}
+    : state_(std::move(stateFolder)),
+      data_(std::move(dataFolder)),
+      config_(std::move(configFolder)) {}
 
 FileStore::~FileStore() {
   writer_.drain();
@@ -168,8 +170,7 @@ void FileStore::clearLeftovers() {
   DIR* game = opendir(inState("game").c_str());
   if (!game) return;
   while (const dirent* entry = readdir(game)) {
-    if (std::strncmp(entry->d_name, ".mordavel-", 10) == 0)
-      unlinkat(dirfd(game), entry->d_name, 0);
+    if (std::strncmp(entry->d_name, ".mordavel-", 10) == 0) unlinkat(dirfd(game), entry->d_name, 0);
   }
   closedir(game);
 }
@@ -205,7 +206,8 @@ void FileStore::unlockScores() {
 Store::Read FileStore::readGame(Item item, std::size_t bytes, bool prefix) {
   const std::string game = inState("game");
   struct stat st {};
-  if (lstat(game.c_str(), &st) != 0) return errno == ENOENT ? Read{} : refused(std::strerror(errno));
+  if (lstat(game.c_str(), &st) != 0)
+    return errno == ENOENT ? Read{} : refused(std::strerror(errno));
   if (!S_ISDIR(st.st_mode)) return refused("it is not a folder");
   const std::string path = where(item);
   return fromKept(prefix ? readKeptPrefix(path, bytes) : readKeptFile(path, bytes));

@@ -65,8 +65,7 @@ int playInTerminal(const TextOptions& options) {
   // on with it when it is kept.
   std::optional<SteppedClock> stepped;
   Chance wallClock;
-  TextPlatform platform(STDOUT_FILENO, options.transcript.empty() ? nullptr : &transcript,
-                        nullptr);
+  TextPlatform platform(STDOUT_FILENO, options.transcript.empty() ? nullptr : &transcript, nullptr);
   FileStore files(stateFolder(), dataFolder(), configFolder());
   KeptSession session(platform, files);
   session.open(options.newGame || options.seed.has_value());

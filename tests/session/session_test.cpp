@@ -1,0 +1,335 @@
+// The session around a running game, on a store in memory: every start,
+// the keeps after each move, a game left between a press and its tick, a
+// second copy, every write that can fail, bad kept games and the game over.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/chance.h"
+#include "app/game.h"
+#include "formats/scores.h"
+#include "session/kept_session.h"
+#include "session/recording_store.h"
+#include "support/recording_platform.h"
+
+namespace mordavel {
+namespace {
+
+using testing::RecordingPlatform;
+using testing::RecordingStore;
+using Item = Store::Item;
+
+constexpr std::uint32_t kSeed = 7;
+
+// One run of the game on a session, as the terminal plays it: a tick after
+// the start and after every move, each move a random choice of what is on
+// screen (the openers left out).
+class Play {
+ public:
+  explicit Play(RecordingStore& store, bool newGame = false)
+      : clock_(kSeed), session_(screen_, store) {
+    session_.open(newGame);
+    game_ = std::make_unique<Game>(session_.platform(), clock_);
+    resumed = session_.resume(*game_);
+    if (resumed) {
+      kept = session_.keptStory();
+    } else {
+      session_.startNew(*game_);
+      tick();
+    }
+    take();
+  }
+  ~Play() { session_.finish(); }
+
+  void tick() {
+    clock_.tick();
+    screen_.tick();
+    take();
+  }
+  // The press alone, its tick still to come.
+  void press() {
+    std::vector<WidgetId> choices;
+    for (const auto& shown : screen_.buttons()) choices.push_back(shown.id);
+    for (WidgetId id :
+         {widget::InventoryBtn, widget::ConsumeBtn, widget::StatsBtn, widget::RestartGameBtn})
+      if (screen_.isVisible(id)) choices.push_back(id);
+    // The pick depends on the moves made, not on the run: a game that goes
+    // on picks as the one it goes on from would have.
+    std::mt19937 pick(kSeed + static_cast<std::uint32_t>(story().size()));
+    screen_.press(choices[pick() % choices.size()]);
+    take();
+  }
+  void move() {
+    press();
+    tick();
+  }
+  void finish() {
+    session_.finish();
+    take();
+  }
+
+  // The whole story: what was kept before this run, then what it told.
+  std::string story() const { return kept + screen_.story; }
+  bool ended() const { return game_->app.gameEnded; }
+  KeptSession& session() { return session_; }
+
+  bool resumed = false;
+  std::string kept;
+  std::vector<std::string> notices;  // everything told outside the story
+
+ private:
+  void take() {
+    for (std::string& notice : session_.takeNotices()) notices.push_back(std::move(notice));
+    if (auto place = session_.takeGameOver()) notices.push_back(*place);
+  }
+
+  RecordingPlatform screen_;
+  SteppedClock clock_;
+  KeptSession session_;
+  std::unique_ptr<Game> game_;
+};
+
+// The story of a game never left, after the start and after each move.
+std::vector<std::string> storiesOfAGameNeverLeft(int moves) {
+  RecordingStore store;
+  Play run(store);
+  std::vector<std::string> after{run.story()};
+  for (int m = 0; m < moves; ++m) {
+    run.move();
+    after.push_back(run.story());
+  }
+  return after;
+}
+
+TEST(Session, AGameLeftAfterAnyMoveGoesOnAsIfItHadNeverBeenLeft) {
+  const std::vector<std::string> never = storiesOfAGameNeverLeft(12);
+  for (int left : {0, 1, 5, 11}) {
+    RecordingStore store;
+    {
+      Play first(store);
+      for (int m = 0; m < left; ++m) first.move();
+      EXPECT_TRUE(first.notices.empty()) << first.notices.front();
+    }
+    Play second(store);
+    ASSERT_TRUE(second.resumed) << left;
+    EXPECT_FALSE(second.session().tickOwed());
+    EXPECT_EQ(second.kept, never[left]);
+    for (int m = left; m < 12; ++m) second.move();
+    EXPECT_EQ(second.story(), never[12]) << "left after " << left << " moves";
+  }
+}
+
+TEST(Session, AGameLeftBetweenAPressAndItsTickActsOnThatPressWhenItGoesOn) {
+  const std::vector<std::string> never = storiesOfAGameNeverLeft(8);
+  RecordingStore store;
+  {
+    Play first(store);
+    for (int m = 0; m < 4; ++m) first.move();
+    first.press();
+    first.finish();
+  }
+  Play second(store);
+  ASSERT_TRUE(second.resumed);
+  EXPECT_TRUE(second.session().tickOwed());
+  second.tick();
+  EXPECT_EQ(second.story(), never[5]);
+  for (int m = 5; m < 8; ++m) second.move();
+  EXPECT_EQ(second.story(), never[8]);
+  // Once given, the tick is owed no more.
+  second.finish();
+  Play third(store);
+  EXPECT_FALSE(third.session().tickOwed());
+}
+
+TEST(Session, SaysWhenTheGameThatGoesOnWasKeptAndHowToStartAnother) {
+  RecordingStore store;
+  { Play(store).move(); }
+  Play again(store);
+  // The store keeps no time of its own: the snapshot's is used.
+  const std::string notice = again.session().goesOnNotice("n");
+  EXPECT_TRUE(
+      std::regex_match(notice, std::regex("Your game from 20\\d\\d-\\d\\d-\\d\\d "
+                                          "\\d\\d:\\d\\d goes on; n starts a new game instead.")))
+      << notice;
+  EXPECT_EQ(again.session().goesOnNotice(), notice.substr(0, notice.find(';')) + ".");
+}
+
+TEST(Session, ANewGameInsteadKeepsTheOldOneAsTheBackupOnceItIsFirstKept) {
+  RecordingStore store;
+  std::string old;
+  {
+    Play first(store);
+    first.move();
+    old = first.story();
+  }
+  Play fresh(store, true);
+  EXPECT_FALSE(fresh.resumed);
+  EXPECT_EQ(store.backup[Item::Story], old);
+  EXPECT_EQ(store.items[Item::Story], fresh.story());
+  EXPECT_EQ(fresh.story().rfind("Mordavel, v1.0", 0), 0u);
+}
+
+TEST(Session, ASecondCopyIsToldOnceAndKeepsNothing) {
+  RecordingStore store;
+  store.access = Store::Access::Elsewhere;
+  Play second(store);
+  for (int m = 0; m < 3; ++m) second.move();
+  second.finish();
+  EXPECT_EQ(second.notices, std::vector<std::string>{"Mordavel is already running and keeps your "
+                                                     "game there: this game will not be kept."});
+  EXPECT_TRUE(store.calls.empty());
+}
+
+// Each row spoils a kept game in its own way.
+struct Spoiled {
+  const char* name;
+  const char* why;
+  void (*spoil)(RecordingStore&);
+};
+
+const Spoiled kSpoiled[] = {
+    {"StateRefused", "it is a folder",
+     [](RecordingStore& s) { s.refused[Item::State] = "it is a folder"; }},
+    {"StateNotAGame", "not a kept Mordavel game",
+     [](RecordingStore& s) { s.items[Item::State] = "junk"; }},
+    {"StoryMissing", "its story is missing", [](RecordingStore& s) { s.items.erase(Item::Story); }},
+    {"StoryCutShort", "its story: it is shorter than it should be",
+     [](RecordingStore& s) { s.items[Item::Story].resize(10); }},
+    {"StoryOfAnotherGame", "its story does not belong to it",
+     [](RecordingStore& s) { s.items[Item::Story][3] ^= 1; }},
+    {"StoryRefused", "its story: it is not a plain file",
+     [](RecordingStore& s) { s.refused[Item::Story] = "it is not a plain file"; }},
+};
+
+class SpoiledGame : public ::testing::TestWithParam<Spoiled> {};
+
+TEST_P(SpoiledGame, IsToldMovedAsideWholeAndANewGameIsKeptInItsPlace) {
+  RecordingStore store;
+  { Play(store).move(); }
+  const RecordingStore::Items before = store.items;
+  GetParam().spoil(store);
+  Play next(store);
+  EXPECT_FALSE(next.resumed);
+  ASSERT_EQ(next.notices.size(), 1u);
+  EXPECT_EQ(next.notices[0], std::string("Your kept game could not be read (") + GetParam().why +
+                                 "), so a new game begins. The old one is kept as game.broken-1.");
+  ASSERT_EQ(store.aside.count("game.broken-1"), 1u);
+  next.move();
+  EXPECT_EQ(store.items[Item::Story], next.story());
+  EXPECT_EQ(next.story().rfind("Mordavel, v1.0", 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, SpoiledGame, ::testing::ValuesIn(kSpoiled),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Session, ABrokenGameThatCannotBeMovedAsideIsLeftAsItWasAndTheNewGameIsNotKept) {
+  RecordingStore store;
+  { Play(store).move(); }
+  store.items[Item::State] = "junk";
+  const RecordingStore::Items before = store.items;
+  store.calls.clear();
+  store.failAt = 2;  // the lock, then the move aside
+  Play next(store);
+  next.move();
+  next.finish();
+  ASSERT_EQ(next.notices.size(), 1u);
+  EXPECT_EQ(next.notices[0],
+            "Your kept game could not be read (not a kept Mordavel game), nor moved aside (no room "
+            "left for move aside state): it stays as it was, and this game will not be kept.");
+  EXPECT_TRUE(store.items == before) << "the broken game was changed";
+}
+
+// Fails each call to the store in turn, over a game of eight moves left and
+// taken up again, until the game runs with no failure: after each, the
+// player was told, and what is kept is a whole game, the last or the one
+// before, from which the next start goes on.
+TEST(Session, EveryWriteThatFailsIsToldAndLeavesAWholeGameToGoOnFrom) {
+  const std::vector<std::string> never = storiesOfAGameNeverLeft(8);
+  for (int n = 1;; ++n) {
+    RecordingStore store;
+    store.failAt = n;
+    std::vector<std::string> notices;
+    {
+      Play run(store);
+      for (int m = 0; m < 8; ++m) run.move();
+      run.finish();
+      notices = run.notices;
+    }
+    if (store.failed == 0) {
+      EXPECT_GT(n, 8) << "fewer calls than moves";
+      break;
+    }
+    const std::string failedCall = store.calls[static_cast<std::size_t>(n) - 1];
+    SCOPED_TRACE("failing call " + std::to_string(n) + ": " + failedCall);
+    ASSERT_EQ(notices.size(), 1u);
+    store.failAt = 0;
+    Play next(store);
+    if (failedCall == "lock game") {
+      EXPECT_EQ(notices[0],
+                "Mordavel cannot keep your game (no room left for lock game): you can "
+                "play, but this game will not be kept.");
+      EXPECT_FALSE(next.resumed);
+      continue;
+    }
+    EXPECT_EQ(notices[0], "Mordavel could not keep your game (no room left for " + failedCall +
+                              "): it tries again after your next move.");
+    ASSERT_TRUE(next.resumed);
+    EXPECT_TRUE(next.kept == never[8] || next.kept == never[7]) << next.kept.size();
+    while (next.story().size() < never[8].size()) next.move();
+    EXPECT_EQ(next.story(), never[8]);
+  }
+}
+
+// Plays until the first game over; the score record takes it.
+void playToTheEnd(Play& run) {
+  for (int m = 0; m < 2000 && !run.ended(); ++m) run.move();
+  ASSERT_TRUE(run.ended()) << "no game over in 2000 moves";
+}
+
+TEST(Session, AGameOverGoesIntoTheRecordWithItsPlaceAndIsKeptNoMore) {
+  RecordingStore store;
+  Play run(store);
+  playToTheEnd(run);
+  ASSERT_EQ(run.notices.size(), 1u);
+  EXPECT_TRUE(std::regex_match(
+      run.notices[0],
+      std::regex("Your best: \\d+ on 20\\d\\d-\\d\\d-\\d\\d; this game: 1st of 1.")))
+      << run.notices[0];
+  std::vector<ScoreLine> lines;
+  std::string why;
+  ASSERT_TRUE(decodeRecord(store.items[Item::Scores], lines, why)) << why;
+  ASSERT_EQ(lines.size(), 1u);
+  run.finish();
+  EXPECT_EQ(store.items.count(Item::State), 0u);
+  EXPECT_FALSE(store.scoresLocked);
+  // A finished game does not go on.
+  Play next(store);
+  EXPECT_FALSE(next.resumed);
+}
+
+TEST(Session, AScoreThatCannotBeRecordedIsToldAndGivenNoPlace) {
+  for (const char* failing : {"lock scores", "write scores"}) {
+    RecordingStore probe;
+    {
+      Play run(probe);
+      playToTheEnd(run);
+    }
+    int at = 0;
+    while (probe.calls[static_cast<std::size_t>(at)] != failing) ++at;
+    RecordingStore store;
+    store.failAt = at + 1;
+    Play run(store);
+    playToTheEnd(run);
+    ASSERT_EQ(run.notices.size(), 1u) << failing;
+    EXPECT_EQ(run.notices[0],
+              std::string("Mordavel cannot keep your scores (no room left for ") + failing + ").");
+    EXPECT_FALSE(store.scoresLocked);
+  }
+}
+
+}  // namespace
+}  // namespace mordavel
