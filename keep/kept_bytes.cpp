@@ -1,8 +1,12 @@
 // The kept game's bytes: the frame (magic, version, length, checksum) and
-// the payload's layout, written and read field by field, little-endian.
+// the payload, every number little-endian. The payload's layout is listed
+// once, below, and run by a Writer, a Reader and a Sizer, so the bytes
+// written, the bytes read and the bound on each count cannot drift apart.
 // Reading trusts nothing: every count is bounded by what the bytes left can
 // hold before anything is made of it.
+#include <array>
 #include <cstring>
+#include <type_traits>
 
 #include "keep/kept_state.h"
 
@@ -18,18 +22,218 @@ constexpr std::size_t kChecksumAt = 16;
 constexpr std::size_t kMaxText = 16 * 1024;
 constexpr std::size_t kMaxRecords = 100000;
 
+// The layout of the payload, once: each record's fields in the order of
+// their bytes. The Writer and the Reader run it on the state; the Sizer
+// runs it on a blank record for the least bytes one takes, which bounds a
+// count of records before any is read. Each visitor has section() (the part
+// a fault is told in), the numbers u8() to i64(), flag() (a bool as a byte
+// 0 or 1), bits() (bools packed into one byte), text() (a length, then the
+// bytes) and count() (a list's length).
+//
+// The Writer and the Sizer take a record const and the Reader fills it, so
+// fields() takes R, which Of<R, T> lets be T or const T.
+//
+// The records' own byte flags are read as they are and left to checkKept,
+// as every other rule of the game; only the bools must be 0 or 1 to read.
+template <class R, class T>
+using Of = std::enable_if_t<std::is_same_v<std::remove_const_t<R>, T>, int>;
+
+// A list: its count, then its records.
+template <class V, class List>
+void records(V& v, List& list) {
+  v.count(list);
+  for (auto& record : list) fields(v, record);
+}
+
+template <class V, class R, Of<R, KeptState::Room> = 0>
+void fields(V& v, R& room) {
+  for (auto* field : {&room.id, &room.n, &room.s, &room.e, &room.w, &room.u}) v.i32(*field);
+  v.u16(room.d);
+}
+
+template <class V, class R, Of<R, KeptState::Trigger> = 0>
+void fields(V& v, R& trigger) {
+  v.u16(trigger.id);
+  v.u8(trigger.isEnabled);
+}
+
+template <class V, class R, Of<R, TStorySection> = 0>
+void fields(V& v, R& section) {
+  v.u16(section.id);
+  v.text(section.desc);
+  for (auto& path : section.paths) {
+    v.u16(path.id);
+    v.text(path.text);
+  }
+}
+
+template <class V, class R, Of<R, TChoice> = 0>
+void fields(V& v, R& choice) {
+  v.u16(choice.id);
+  v.text(choice.desc);
+  v.u16(choice.roomNum);
+  v.u16(choice.actionItem);
+  v.i32(choice.actionValue);
+  v.u8(choice.isActive);
+}
+
+template <class V, class R, Of<R, t_entity> = 0>
+void fields(V& v, R& e) {
+  v.i32(e.id);
+  v.u8(e.category);
+  v.u8(e.objectType);
+  v.text(e.name);
+  v.text(e.desc);
+  v.text(e.location);
+  for (auto* flag :
+       {&e.canTake, &e.isAlerted, &e.isUsable, &e.disableAfterUse, &e.isEnabled, &e.isDead})
+    v.u8(*flag);
+  v.u16(e.roomNum);
+  v.i32(e.ownerID);
+  v.i32(e.teamID);
+  v.i32(e.hp);
+  v.u16(e.dexterity);
+  v.u16(e.strength);
+  v.u16(e.perception);
+  v.i32(e.weapon1ID);
+  v.i32(e.armor1ID);
+}
+
+template <class V, class R, Of<R, t_inventory> = 0>
+void fields(V& v, R& line) {
+  for (auto* field : {&line.id, &line.EntityID, &line.itemID, &line.qty}) v.i32(*field);
+}
+
+template <class V, class R, Of<R, TPlayer> = 0>
+void fields(V& v, R& player) {
+  v.i32(player.id);
+  v.text(player.name);
+  v.i32(player.nFrags);
+  v.i32(player.score);
+  v.i32(player.teamID);
+}
+
+template <class V, class R, Of<R, TActionData> = 0>
+void fields(V& v, R& action) {
+  v.u16(action.category);
+  v.i32(action.target);
+  v.u32(action.btnGadgetID);
+  v.u8(action.row);
+  v.text(action.label);
+}
+
+// A picture asked for: its path.
+template <class V, class R, Of<R, std::string> = 0>
+void fields(V& v, R& picture) {
+  v.text(picture);
+}
+
+// The whole payload, as every format so far lays it out.
+template <class V, class R, Of<R, KeptState> = 0>
+void fields(V& v, R& k) {
+  v.section("story mark");
+  v.u64(k.info.story.length);
+  v.u32(k.info.story.crc);
+  v.i64(k.info.keptAt);
+  v.text(k.info.note, kMaxNoteBytes);
+
+  v.section("dice");
+  for (auto& word : k.chance.words) v.u32(word);
+  v.u32(k.chance.next);
+  v.flag(k.chance.hasClock);
+  v.u32(k.chance.clock);
+
+  v.section("application");
+  v.u16(k.currentRm);
+  v.u16(k.currentSection);
+  v.i32(k.localPlayerID);
+  v.u8(k.playerDead);
+  v.flag(k.gameEnded);
+
+  v.section("rooms");
+  records(v, k.rooms);
+  v.section("triggers");
+  records(v, k.triggers);
+  v.section("story sections");
+  records(v, k.sections);
+  v.section("choices");
+  records(v, k.choices);
+
+  v.section("entities");
+  v.i32(k.numEntities);
+  records(v, k.entities);
+  v.section("inventory");
+  v.i32(k.numInvItems);
+  records(v, k.lines);
+  v.section("players");
+  v.i32(k.numPlayers);
+  records(v, k.players);
+
+  v.section("buttons");
+  v.u8(k.choiceBtnNum);
+  v.u32(k.nextButtonId);
+  records(v, k.actions);
+  v.bits(k.fixedShown);
+  v.section("pictures");
+  records(v, k.pictures);
+}
+
+// The least bytes a record takes: its numbers, its texts and lists empty.
+class Sizer {
+ public:
+  void section(const char*) {}
+  void u8(std::uint8_t) { bytes += 1; }
+  void u16(std::uint16_t) { bytes += 2; }
+  void u32(std::uint32_t) { bytes += 4; }
+  void u64(std::uint64_t) { bytes += 8; }
+  void i32(std::int32_t) { bytes += 4; }
+  void i64(std::int64_t) { bytes += 8; }
+  void flag(bool) { bytes += 1; }
+  template <std::size_t N>
+  void bits(const std::array<bool, N>&) {
+    bytes += 1;
+  }
+  void text(const std::string&, std::size_t = 0) { bytes += 4; }
+  template <class List>
+  void count(const List&) {
+    bytes += 4;
+  }
+  std::size_t bytes = 0;
+};
+
+template <class Record>
+std::size_t leastBytes() {
+  Sizer sizer;
+  const Record blank{};
+  fields(sizer, blank);
+  return sizer.bytes;
+}
+
 class Writer {
  public:
+  void section(const char*) {}
   void u8(std::uint8_t v) { out.push_back(static_cast<char>(v)); }
   void u16(std::uint16_t v) { le(v, 2); }
   void u32(std::uint32_t v) { le(v, 4); }
   void u64(std::uint64_t v) { le(v, 8); }
   void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
   void i64(std::int64_t v) { u64(static_cast<std::uint64_t>(v)); }
+  void flag(bool v) { u8(v ? 1 : 0); }
+  // Yes-or-no flags in one byte, the first in the lowest bit.
+  template <std::size_t N>
+  void bits(const std::array<bool, N>& flags) {
+    std::uint8_t v = 0;
+    for (std::size_t i = 0; i < N; ++i)
+      if (flags[i]) v |= static_cast<std::uint8_t>(1u << i);
+    u8(v);
+  }
   void text(const std::string& s) {
     u32(static_cast<std::uint32_t>(s.size()));
     out += s;
   }
+  // A text with a bound of its own (the note) is cut to it: the reader
+  // refuses more.
+  void text(const std::string& s, std::size_t max) { text(s.substr(0, max)); }
   template <class List>
   void count(const List& list) {
     u32(static_cast<std::uint32_t>(list.size()));
@@ -45,45 +249,43 @@ class Writer {
 };
 
 // Reads until the first fault; after it every read gives zero and the
-// fault stays the first one.
+// fault stays the first one. Numbers are taken by reference to their exact
+// type, so a field whose type changes stops compiling here rather than
+// changing the bytes unnoticed.
 class Reader {
  public:
   explicit Reader(std::string_view bytes) : bytes_(bytes) {}
 
   void section(const char* name) { section_ = name; }
-  std::uint8_t u8() { return static_cast<std::uint8_t>(le(1)); }
-  std::uint16_t u16() { return static_cast<std::uint16_t>(le(2)); }
-  std::uint32_t u32() { return static_cast<std::uint32_t>(le(4)); }
-  std::uint64_t u64() { return le(8); }
-  std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
-  std::int64_t i64() { return static_cast<std::int64_t>(u64()); }
+  void u8(std::uint8_t& v) { v = static_cast<std::uint8_t>(le(1)); }
+  void u16(std::uint16_t& v) { v = static_cast<std::uint16_t>(le(2)); }
+  void u32(std::uint32_t& v) { v = static_cast<std::uint32_t>(le(4)); }
+  void u64(std::uint64_t& v) { v = le(8); }
+  void i32(std::int32_t& v) { v = static_cast<std::int32_t>(le(4)); }
+  void i64(std::int64_t& v) { v = static_cast<std::int64_t>(le(8)); }
   // A yes or no: 0 or 1 and nothing else.
-  bool flag() { return bits(1) != 0; }
-  // A byte of which only the low `n` bits may be set.
-  std::uint8_t bits(int n) {
-    const std::uint8_t v = u8();
-    if (v >> n) fail("a flag of " + std::to_string(v) + " in the " + section_);
-    return v;
+  void flag(bool& v) { v = lowBits(1) != 0; }
+  template <std::size_t N>
+  void bits(std::array<bool, N>& flags) {
+    const std::uint8_t v = lowBits(N);
+    for (std::size_t i = 0; i < N; ++i) flags[i] = (v >> i) & 1u;
   }
-  std::string text(std::size_t max = kMaxText) {
-    const std::uint32_t size = u32();
+  void text(std::string& s, std::size_t max = kMaxText) {
+    std::uint32_t size = 0;
+    u32(size);
     if (size > max) {
       fail("a text of " + std::to_string(size) + " bytes in the " + section_);
-      return {};
+      return;
     }
-    if (!have(size)) return {};
-    std::string s(bytes_.substr(at_, size));
+    if (!have(size)) return;
+    s = bytes_.substr(at_, size);
     at_ += size;
-    return s;
   }
-  // A count of records each at least `leastBytes` long.
-  std::size_t count(std::size_t leastBytes) {
-    const std::uint32_t n = u32();
-    if (n > kMaxRecords || std::uint64_t{n} * leastBytes > bytes_.size() - at_) {
-      fail(std::to_string(n) + " records in the " + section_ + ", more than the snapshot holds");
-      return 0;
-    }
-    return n;
+  // A count of records, each at least leastBytes() long, makes the list
+  // that long.
+  template <class List>
+  void count(List& list) {
+    list.resize(records(leastBytes<typename List::value_type>()));
   }
   void expectEnd() {
     if (ok() && at_ != bytes_.size())
@@ -94,6 +296,21 @@ class Reader {
   const std::string& fault() const { return fault_; }
 
  private:
+  // A byte of which only the low `n` bits may be set.
+  std::uint8_t lowBits(std::size_t n) {
+    const auto v = static_cast<std::uint8_t>(le(1));
+    if (v >> n) fail("a flag of " + std::to_string(v) + " in the " + section_);
+    return v;
+  }
+  std::size_t records(std::size_t leastBytes) {
+    std::uint32_t n = 0;
+    u32(n);
+    if (n > kMaxRecords || std::uint64_t{n} * leastBytes > bytes_.size() - at_) {
+      fail(std::to_string(n) + " records in the " + section_ + ", more than the snapshot holds");
+      return 0;
+    }
+    return n;
+  }
   bool have(std::size_t n) {
     if (!ok()) return false;
     if (bytes_.size() - at_ < n) {
@@ -120,225 +337,6 @@ class Reader {
   std::string fault_;
 };
 
-void writePayload(Writer& w, const KeptState& k) {
-  w.u64(k.info.story.length);
-  w.u32(k.info.story.crc);
-  w.i64(k.info.keptAt);
-  w.text(k.info.note.substr(0, kMaxNoteBytes));
-
-  for (const std::uint32_t word : k.chance.words) w.u32(word);
-  w.u32(k.chance.next);
-  w.u8(k.chance.hasClock ? 1 : 0);
-  w.u32(k.chance.clock);
-
-  w.u16(k.currentRm);
-  w.u16(k.currentSection);
-  w.i32(k.localPlayerID);
-  w.u8(k.playerDead);
-  w.u8(k.gameEnded ? 1 : 0);
-
-  w.count(k.rooms);
-  for (const auto& r : k.rooms) {
-    for (const std::int32_t v : {r.id, r.n, r.s, r.e, r.w, r.u}) w.i32(v);
-    w.u16(r.d);
-  }
-  w.count(k.triggers);
-  for (const auto& t : k.triggers) {
-    w.u16(t.id);
-    w.u8(t.isEnabled);
-  }
-
-  w.count(k.sections);
-  for (const auto& s : k.sections) {
-    w.u16(s.id);
-    w.text(s.desc);
-    for (const auto& p : s.paths) {
-      w.u16(p.id);
-      w.text(p.text);
-    }
-  }
-  w.count(k.choices);
-  for (const auto& c : k.choices) {
-    w.u16(c.id);
-    w.text(c.desc);
-    w.u16(c.roomNum);
-    w.u16(c.actionItem);
-    w.i32(c.actionValue);
-    w.u8(c.isActive);
-  }
-
-  w.i32(k.numEntities);
-  w.count(k.entities);
-  for (const auto& e : k.entities) {
-    w.i32(e.id);
-    w.u8(e.category);
-    w.u8(e.objectType);
-    w.text(e.name);
-    w.text(e.desc);
-    w.text(e.location);
-    for (const std::uint8_t flag :
-         {e.canTake, e.isAlerted, e.isUsable, e.disableAfterUse, e.isEnabled, e.isDead})
-      w.u8(flag);
-    w.u16(e.roomNum);
-    w.i32(e.ownerID);
-    w.i32(e.teamID);
-    w.i32(e.hp);
-    w.u16(e.dexterity);
-    w.u16(e.strength);
-    w.u16(e.perception);
-    w.i32(e.weapon1ID);
-    w.i32(e.armor1ID);
-  }
-
-  w.i32(k.numInvItems);
-  w.count(k.lines);
-  for (const auto& l : k.lines)
-    for (const std::int32_t v : {l.id, l.EntityID, l.itemID, l.qty}) w.i32(v);
-
-  w.i32(k.numPlayers);
-  w.count(k.players);
-  for (const auto& p : k.players) {
-    w.i32(p.id);
-    w.text(p.name);
-    w.i32(p.nFrags);
-    w.i32(p.score);
-    w.i32(p.teamID);
-  }
-
-  w.u8(k.choiceBtnNum);
-  w.u32(k.nextButtonId);
-  w.count(k.actions);
-  for (const auto& a : k.actions) {
-    w.u16(a.category);
-    w.i32(a.target);
-    w.u32(a.btnGadgetID);
-    w.u8(a.row);
-    w.text(a.label);
-  }
-  std::uint8_t shown = 0;
-  for (std::size_t i = 0; i < k.fixedShown.size(); ++i)
-    if (k.fixedShown[i]) shown |= static_cast<std::uint8_t>(1u << i);
-  w.u8(shown);
-  w.count(k.pictures);
-  for (const auto& p : k.pictures) w.text(p);
-}
-
-// Reads the layout of format 1. The records' own byte flags are read as
-// they are and left to checkKept, as every other rule of the game.
-void readPayload(Reader& r, KeptState& k) {
-  r.section("story mark");
-  k.info.story.length = r.u64();
-  k.info.story.crc = r.u32();
-  k.info.keptAt = r.i64();
-  k.info.note = r.text(kMaxNoteBytes);
-
-  r.section("dice");
-  for (std::uint32_t& word : k.chance.words) word = r.u32();
-  k.chance.next = r.u32();
-  k.chance.hasClock = r.flag();
-  k.chance.clock = r.u32();
-
-  r.section("application");
-  k.currentRm = r.u16();
-  k.currentSection = r.u16();
-  k.localPlayerID = r.i32();
-  k.playerDead = r.u8();
-  k.gameEnded = r.flag();
-
-  r.section("rooms");
-  k.rooms.resize(r.count(26));
-  for (auto& room : k.rooms) {
-    for (std::int32_t* v : {&room.id, &room.n, &room.s, &room.e, &room.w, &room.u}) *v = r.i32();
-    room.d = r.u16();
-  }
-  r.section("triggers");
-  k.triggers.resize(r.count(3));
-  for (auto& t : k.triggers) {
-    t.id = r.u16();
-    t.isEnabled = r.u8();
-  }
-
-  r.section("story sections");
-  k.sections.resize(r.count(2 + 4 + 6 * 6));
-  for (auto& s : k.sections) {
-    s.id = r.u16();
-    s.desc = r.text();
-    for (auto& p : s.paths) {
-      p.id = r.u16();
-      p.text = r.text();
-    }
-  }
-  r.section("choices");
-  k.choices.resize(r.count(15));
-  for (auto& c : k.choices) {
-    c.id = r.u16();
-    c.desc = r.text();
-    c.roomNum = r.u16();
-    c.actionItem = r.u16();
-    c.actionValue = r.i32();
-    c.isActive = r.u8();
-  }
-
-  r.section("entities");
-  k.numEntities = r.i32();
-  k.entities.resize(r.count(52));
-  for (auto& e : k.entities) {
-    e.id = r.i32();
-    e.category = r.u8();
-    e.objectType = r.u8();
-    e.name = r.text();
-    e.desc = r.text();
-    e.location = r.text();
-    for (std::uint8_t* flag :
-         {&e.canTake, &e.isAlerted, &e.isUsable, &e.disableAfterUse, &e.isEnabled, &e.isDead})
-      *flag = r.u8();
-    e.roomNum = r.u16();
-    e.ownerID = r.i32();
-    e.teamID = r.i32();
-    e.hp = r.i32();
-    e.dexterity = r.u16();
-    e.strength = r.u16();
-    e.perception = r.u16();
-    e.weapon1ID = r.i32();
-    e.armor1ID = r.i32();
-  }
-
-  r.section("inventory");
-  k.numInvItems = r.i32();
-  k.lines.resize(r.count(16));
-  for (auto& l : k.lines)
-    for (std::int32_t* v : {&l.id, &l.EntityID, &l.itemID, &l.qty}) *v = r.i32();
-
-  r.section("players");
-  k.numPlayers = r.i32();
-  k.players.resize(r.count(20));
-  for (auto& p : k.players) {
-    p.id = r.i32();
-    p.name = r.text();
-    p.nFrags = r.i32();
-    p.score = r.i32();
-    p.teamID = r.i32();
-  }
-
-  r.section("buttons");
-  k.choiceBtnNum = r.u8();
-  k.nextButtonId = r.u32();
-  k.actions.resize(r.count(15));
-  for (auto& a : k.actions) {
-    a.category = r.u16();
-    a.target = r.i32();
-    a.btnGadgetID = r.u32();
-    a.row = r.u8();
-    a.label = r.text();
-  }
-  const std::uint8_t shown = r.bits(static_cast<int>(k.fixedShown.size()));
-  for (std::size_t i = 0; i < k.fixedShown.size(); ++i) k.fixedShown[i] = (shown >> i) & 1u;
-  r.section("pictures");
-  k.pictures.resize(r.count(4));
-  for (auto& p : k.pictures) p = r.text();
-  r.expectEnd();
-}
-
 std::uint32_t readLe32(std::string_view bytes, std::size_t at) {
   std::uint32_t v = 0;
   for (int i = 0; i < 4; ++i)
@@ -357,7 +355,7 @@ LoadResult refused(std::string why) {
 std::string encodeKept(const KeptState& state, std::uint32_t version) {
   Writer payload;
   payload.out.reserve(8192);  // a game in its middle: some 6 KB
-  writePayload(payload, state);
+  fields(payload, state);
   Writer w;
   w.out.append(kMagic, sizeof kMagic);
   w.u32(version);
@@ -394,7 +392,8 @@ LoadResult decodeKept(std::string_view bytes, KeptState& state) {
 
   KeptState read;
   Reader r(bytes.substr(kHeaderBytes));
-  readPayload(r, read);
+  fields(r, read);
+  r.expectEnd();
   if (!r.ok()) return refused(r.fault());
   state = std::move(read);
   LoadResult result;
