@@ -4,13 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "mordavel_version.h"
 #include "ui/platform.h"
 
 namespace mordavel {
 
 class Game;
 
-inline const std::string kAppTitle = "Mordavel, v1.0";
+inline const std::string kAppTitle = "Mordavel, v" MORDAVEL_SHORT_VERSION;
 // The maker's web site: the visit button opens it and the game-over texts
 // name it.
 inline const std::string kMakerSiteName = "mordavel.example.org";
