@@ -4,7 +4,8 @@
 // fixed buttons' letters, arrows, Tab, Enter and Space on the buttons, the
 // focus kept on the next choice, the story's text size, a window that
 // grows or fills the screen, Ctrl+S for a transcript, Ctrl+N for a new game,
-// Ctrl+Q to leave and F1 for the keys.
+// Ctrl+Q to leave and F1 for the keys. The keys and the focus are in
+// fltk_window_keys.cpp, the rest in fltk_game_window.cpp.
 #pragma once
 
 #include <FL/Fl_Double_Window.H>
@@ -91,6 +92,11 @@ class GameWindow : public Fl_Double_Window {
   static void onClose(Fl_Widget* window, void* self);
 
   Fl_Button* makeButton(int x, int y, int w, int h, const std::string& label, WidgetId id);
+  // The story's text size: the zoom the player chose, grown with the story
+  // area's width so that its lines keep their length.
+  int textSizeFor(int storyWidth) const;
+
+  // The keys (fltk_window_keys.cpp).
   bool onKey();
   // The buttons a key can reach, in Tab order: the action buttons from the
   // top, then the fixed buttons that show and no action button covers, row
@@ -100,10 +106,6 @@ class GameWindow : public Fl_Double_Window {
   bool covered(const Fl_Button* button) const;
   void press(Fl_Button* button);
   void moveFocus(const std::vector<Fl_Button*>& ring, int step);
-
-  // The story's text size: the zoom the player chose, grown with the story
-  // area's width so that its lines keep their length.
-  int textSizeFor(int storyWidth) const;
   void zoom(int step);
   void saveTranscript();
   void askNewGame();

@@ -1,5 +1,6 @@
 // The window's keys as players are told them, one key or group a line: by
-// F1 in the window, and by mordavel --help.
+// F1 in the window, and by mordavel --help, which needs no window for it.
+// fltk_window_keys.cpp handles them: a key changed there changes here too.
 #pragma once
 
 namespace mordavel {
