@@ -1,10 +1,15 @@
 # Writes the site's index.html: web_index.html with the page's style and
-# both scripts written into it, so that a visit asks for the page and the
-# .wasm (preloaded from the head) and nothing else before it can be played.
-#   cmake -DPAGE=... -DSTYLE=... -DPAGE_JS=... -DGAME_JS=... -DOUT=... -P web_inline.cmake
+# scripts written into it, so that a visit asks for the page and the .wasm
+# (preloaded from the head) and nothing else before it can be played. The
+# page's script files (PAGE_JS, a list) make one script, in their order.
+#   cmake -DPAGE=... -DSTYLE=... "-DPAGE_JS=a.js;b.js" -DGAME_JS=... -DOUT=... -P web_inline.cmake
 file(READ "${PAGE}" page)
 file(READ "${STYLE}" style)
-file(READ "${PAGE_JS}" page_js)
+set(page_js "")
+foreach(script IN LISTS PAGE_JS)
+  file(READ "${script}" text)
+  string(APPEND page_js "${text}")
+endforeach()
 file(READ "${GAME_JS}" game_js)
 foreach(script page_js game_js)
   string(FIND "${${script}}" "</script" closing)

@@ -1,0 +1,209 @@
+// The page as the game shows it: the story, the buttons, the picture and
+// the notices. Its page is what the game calls once for each event
+// (Module.page, web_platform.cpp).
+function webView() {
+  'use strict';
+  const byId = (id) => document.getElementById(id);
+  const game = byId('game');
+  const story = byId('story');
+  const actions = byId('actions');
+  const said = byId('said');
+  const notice = byId('notice');
+  const pictureImg = byId('picture-img');
+  const fixed = Array.from(byId('fixed').querySelectorAll('button'));
+  const wide = window.matchMedia('(min-width: 800px) and (min-height: 600px)');
+
+  const told = [];  // the whole story, as the game told it
+  let openLine = story.lastElementChild;  // the last line, while it has no end
+  let openText = '';
+  let turn = '';  // what the last press and the tick after it told
+  let ready = false;
+  let picturePath = '';
+  let pictureAsked = 0;
+
+  // A notice outside the story, with a button when it offers something.
+  function say(text, buttonLabel, onPress) {
+    notice.textContent = text;
+    if (buttonLabel) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = buttonLabel;
+      button.addEventListener('click', onPress);
+      notice.append(' ', button);
+    }
+  }
+
+  // Finished lines go into blocks of their own, and the blocks into parts
+  // of at most kBlocksAPart; only the unfinished last line is ever
+  // rewritten. A press lays out and paints what it adds and the part it
+  // adds to, however long the story has grown; parts out of view are
+  // skipped (content-visibility in the style).
+  const kBlocksAPart = 64;
+  let part = null;
+  function append(text) {
+    told.push(text);
+    const all = openText + text;
+    const cut = all.lastIndexOf('\n') + 1;
+    if (cut > 0) {
+      if (!part || part.childElementCount >= kBlocksAPart) {
+        part = document.createElement('div');
+        part.className = 'part';
+        story.insertBefore(part, openLine);
+      }
+      const block = document.createElement('div');
+      block.textContent = all.slice(0, cut);
+      part.appendChild(block);
+    }
+    openText = all.slice(cut);
+    openLine.textContent = openText;
+  }
+
+  // The end of the story stays in view after every event, and when the
+  // story's box changes size (buttons come and go, the window turns)
+  // while the end was in view.
+  let endInView = true;
+  function showEnd() {
+    story.scrollTop = story.scrollHeight;
+    endInView = true;
+  }
+  story.addEventListener('scroll', () => {
+    endInView = story.scrollTop + story.clientHeight >= story.scrollHeight - 4;
+  }, {passive: true});
+  new ResizeObserver(() => {
+    if (endInView) showEnd();
+  }).observe(story);
+
+  function overlap(a, b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  }
+
+  // In the window's layout the seventh and eighth action rows lie over
+  // fixed buttons: those can be neither seen nor reached until they free.
+  function uncover() {
+    const rows = Array.from(actions.children, (b) => b.getBoundingClientRect());
+    for (const button of fixed) {
+      const box = button.getBoundingClientRect();
+      button.inert = wide.matches && !button.hidden && rows.some((row) => overlap(row, box));
+    }
+  }
+  wide.addEventListener('change', uncover);
+
+  function reachable() {
+    return [...actions.children, ...fixed.filter((b) => !b.hidden && !b.inert)];
+  }
+
+  // As in the window: after a press the focus stays on a button that is
+  // still there, otherwise it goes to the first action button (or the first
+  // button of all when there is none); a tick leaves it on a fixed button.
+  function settleFocus(pressed) {
+    const ring = reachable();
+    if (ring.length === 0) return;
+    const at = document.activeElement;
+    const onRing = ring.includes(at);
+    if (pressed ? onRing : onRing && fixed.includes(at)) return;
+    ring[0].focus();
+  }
+
+  function showActions(list) {
+    const wanted = list.split('\n').filter(Boolean).map((line) => line.split('\t'))
+        .sort((a, b) => a[1] - b[1]);
+    const now = Array.from(actions.children);
+    const same = now.length === wanted.length &&
+        wanted.every(([, , label], i) => now[i].textContent === label);
+    if (same) {
+      wanted.forEach(([id], i) => { now[i].dataset.id = id; });
+      return false;
+    }
+    actions.replaceChildren(...wanted.map(([id, row, label]) => {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.dataset.id = id;
+      button.style.setProperty('--row', row);
+      button.textContent = label;
+      return button;
+    }));
+    return true;
+  }
+
+  function follow(href) {
+    const link = document.createElement('a');
+    link.href = href;
+    link.target = '_blank';
+    link.rel = 'noopener';
+    link.click();
+  }
+
+  const page = {
+    // The dice of the address's ?seed=N, as the terminal's --seed N; -1 for
+    // the clock's.
+    seed() {
+      const value = new URLSearchParams(location.search).get('seed');
+      if (value === null) return -1;
+      if (/^[0-9]{1,10}$/.test(value) && Number(value) <= 4294967295) return Number(value);
+      say('?seed= takes a whole number from 0 to 4294967295: this game\'s dice are not seeded.');
+      return -1;
+    },
+
+    open(title, labels) {
+      document.title = title;
+      for (const line of labels.split('\n').filter(Boolean)) {
+        const [id, label] = line.split('\t');
+        const button = fixed.find((b) => b.dataset.id === id);
+        if (button) button.textContent = label;
+      }
+    },
+
+    update(text, actionList, shown, pressed) {
+      if (text) {
+        append(text);
+        turn = pressed ? text : turn + text;
+        said.textContent = turn;
+      } else if (pressed) {
+        turn = '';
+      }
+      for (const button of fixed) button.hidden = !(shown & (1 << Number(button.dataset.id)));
+      const changed = actionList !== null && showActions(actionList);
+      uncover();
+      if (text) showEnd();
+      if (pressed || changed) settleFocus(pressed);
+      if (!ready) performance.mark('buttons');  // for bench/web_budget.py
+      ready = true;
+    },
+
+    // The browser decodes the picture; one that does not load leaves the
+    // panel as it was. A folder is never a picture: not even asked for.
+    picture(path) {
+      if (path === picturePath || path.endsWith('/')) return;
+      const asked = ++pictureAsked;
+      const image = new Image();
+      image.onload = () => {
+        if (asked !== pictureAsked) return;
+        picturePath = path;
+        pictureImg.src = image.src;
+        pictureImg.hidden = false;
+      };
+      image.src = path;
+    },
+
+    openAddress(address) {
+      follow(address);
+    },
+
+    // Shipped beside the page.
+    openDocument(name) {
+      follow(name);
+    },
+  };
+
+  return {
+    page,
+    say,
+    told,
+    game,
+    story,
+    actions,
+    fixed,
+    // Once the game has shown its first buttons.
+    ready: () => ready,
+  };
+}
