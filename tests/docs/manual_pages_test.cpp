@@ -1,7 +1,6 @@
 // Each manual page's OPTIONS tell the same options as its program's --help.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace mordavel {
@@ -23,22 +23,14 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
-// What the program prints for --help, run in a home of its own, with no
-// display; the exit status follows on a line of its own.
-std::string helpOf(const std::string& program) {
+// The program's --help, run in a home of its own, with no display.
+testing::Finished helpOf(const std::string& program) {
   testing::TempDir home("mordavel-docs");
-  const std::string h = home.path().string();
-  const std::string command = "cd '" + h + "' && env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + h +
-                              "' XDG_CONFIG_HOME='" + h + "/config' XDG_STATE_HOME='" + h +
-                              "/state' XDG_DATA_HOME='" + h + "/data' '" + program +
-                              "' --help 2>&1; echo \"status $?\"";
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char chunk[4096];
-    for (std::size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
-    pclose(pipe);
-  }
-  return out;
+  testing::Command command({program, "--help"});
+  command.env = testing::homeEnvironment(home.path().string());
+  command.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+  command.cwd = home.path().string();
+  return testing::run(command);
 }
 
 // The options named in a line: -x and --long-name.
@@ -98,8 +90,9 @@ TEST(ManualPages, ListTheOptionsTheirProgramsHelpLists) {
 #endif
   for (const Page& p : pages) {
     SCOPED_TRACE(p.page);
-    const std::string help = helpOf(p.program);
-    ASSERT_NE(help.find("\nstatus 0\n"), std::string::npos) << help;
+    const testing::Finished ran = helpOf(p.program);
+    ASSERT_EQ(ran.status, 0) << ran.told();
+    const std::string& help = ran.out;
     const Options fromHelp = helpOptions(help);
     EXPECT_FALSE(fromHelp.empty()) << "no options found in\n" << help;
     EXPECT_EQ(pageOptions(readFile(std::string(MORDAVEL_SOURCE_DIR) + "/docs/" + p.page)), fromHelp)

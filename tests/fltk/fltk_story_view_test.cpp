@@ -145,14 +145,13 @@ class SideBySide : public ::testing::Test {
   // by xclip, while this process serves the events and the selection.
   std::string copiedByThePlayer() {
     const std::string id = std::to_string(fl_xid(window_.get()));
-    const std::string keys = "xdotool mousemove --window " + id + " 600 300 click 1 key " +
-                             "--clearmodifiers ctrl+a ctrl+c";
-    serveWhile(keys);
-    return serveWhile("xclip -o -selection clipboard 2>/dev/null");
+    serveWhile({"xdotool", "mousemove", "--window", id, "600", "300", "click", "1", "key",
+                "--clearmodifiers", "ctrl+a", "ctrl+c"});
+    return serveWhile({"xclip", "-o", "-selection", "clipboard"});
   }
 
-  std::string serveWhile(const std::string& command) {
-    auto out = std::async(std::launch::async, [command] { return run(command); });
+  std::string serveWhile(const std::vector<std::string>& args) {
+    auto out = std::async(std::launch::async, [args] { return run(args); });
     while (out.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) Fl::wait(0.01);
     Fl::flush();
     return out.get();

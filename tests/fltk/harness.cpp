@@ -1,21 +1,14 @@
 #include "fltk/harness.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace mordavel::window_testing {
 
@@ -35,27 +28,46 @@ const struct OwnHome {
   OwnHome() { setenv("HOME", dir.path().c_str(), 1); }
 } ownHome;
 
-// The folders a game keeps things in, each game its own (the cache, under
-// the shared home, only saves work).
-constexpr const char* kKeptFolders[] = {"XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
+Command command(const std::vector<std::string>& args) {
+  Command c(args);
+  c.patience = kPatience;
+  return c;
+}
 
-bool namesAKeptFolder(const char* entry) {
-  for (const char* name : kKeptFolders)
-    if (strncmp(entry, name, strlen(name)) == 0 && entry[strlen(name)] == '=') return true;
-  return false;
+// xdotool's key names, apart by spaces, as arguments.
+std::vector<std::string> words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  for (std::string word; in >> word;) out.push_back(word);
+  return out;
 }
 
 }  // namespace
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char chunk[4096];
-  std::size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
-  pclose(pipe);
-  return out;
+std::string run(const std::vector<std::string>& args) {
+  return mordavel::testing::run(command(args)).out;
+}
+
+std::string visibleWindow(const std::string& title) {
+  return trimmed(run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}));
+}
+
+std::map<std::string, int> geometry(const std::string& window) {
+  std::map<std::string, int> g;
+  std::istringstream lines(run({"xdotool", "getwindowgeometry", "--shell", window}));
+  for (std::string line; std::getline(lines, line);)
+    if (const auto eq = line.find('='); eq != std::string::npos)
+      g[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+  return g;
+}
+
+// The folders a game keeps things in, each game its own (the cache, under
+// the shared home, only saves work).
+std::map<std::string, std::string> keptEnvironment(const fs::path& folder) {
+  std::map<std::string, std::string> env;
+  for (const char* name : {"XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+    env[name] = (folder / name).string();
+  return env;
 }
 
 std::string trimmed(std::string s) {
@@ -82,11 +94,11 @@ bool waitFor(const std::function<bool()>& condition) {
 
 std::string copyAllAt(const std::string& window, int x, int y) {
   const std::string marker = "(clipboard not yet taken by the game)";
-  run("printf '%s' '" + marker + "' | xclip -i -selection clipboard >/dev/null 2>&1");
-  run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
-      " click 1 key --clearmodifiers ctrl+a ctrl+c");
+  mordavel::testing::run(command({"xclip", "-i", "-selection", "clipboard"}), marker);
+  run({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click",
+       "1", "key", "--clearmodifiers", "ctrl+a", "ctrl+c"});
   for (int poll = 0; poll < 10; ++poll) {
-    const std::string text = run("xclip -o -selection clipboard 2>/dev/null");
+    const std::string text = run({"xclip", "-o", "-selection", "clipboard"});
     if (!text.empty() && text != marker) return text;
     pause();
   }
@@ -94,54 +106,32 @@ std::string copyAllAt(const std::string& window, int x, int y) {
 }
 
 WindowManager::WindowManager() {
-  const std::string home = home_.path().string();
-  const std::string log = home + "/openbox.log";
-  pid_ = fork();
-  if (pid_ == 0) {
-    setenv("HOME", home.c_str(), 1);
-    for (const char* xdg : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
-      unsetenv(xdg);
-    setenv("DISPLAY", XServer::display.c_str(), 1);
-    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(out, STDOUT_FILENO);
-    dup2(out, STDERR_FILENO);
-    execlp("openbox", "openbox", static_cast<char*>(nullptr));
-    dprintf(STDERR_FILENO, "cannot run openbox: %s\n", strerror(errno));
-    _exit(127);
-  }
-  if (pid_ < 0) {
-    ADD_FAILURE() << "cannot start openbox: " << strerror(errno);
-    return;
-  }
+  Command openbox = command({"openbox"});
+  openbox.env = {{"HOME", home_.path().string()}, {"DISPLAY", XServer::display}};
+  openbox.unset = {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"};
+  openbox_ = std::make_unique<Process>(openbox);
   // An openbox that is missing or gives up ends the wait at once.
-  int status = 0;
-  bool ended = false;
   std::string answer;
   waitFor([&] {
-    ended = ended || waitpid(pid_, &status, WNOHANG) == pid_;
-    if (ended) return true;
-    answer = run("wmctrl -m 2>&1");
+    if (openbox_->ended()) return true;
+    const Finished asked = mordavel::testing::run(command({"wmctrl", "-m"}));
+    answer = asked.out + asked.err;
     started_ = answer.find("Name: Openbox") != std::string::npos;
     return started_;
   });
-  if (ended) {
-    pid_ = -1;
-    ADD_FAILURE() << "openbox ended before it answered ("
-                  << (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
-                                        : "signal " + std::to_string(WTERMSIG(status)))
-                  << "):\n"
-                  << readFile(log);
-  } else if (!started_) {
+  if (started_) return;
+  const bool ended = openbox_->ended();
+  const Finished said = openbox_->sofar();
+  if (ended)
+    ADD_FAILURE() << "openbox ended before it answered: " << said.told() << said.out;
+  else
     ADD_FAILURE() << "openbox did not answer within " << kPatience.count()
                   << " s; wmctrl -m said: " << answer << "\nopenbox said:\n"
-                  << readFile(log);
-  }
+                  << said.out << said.err;
 }
 
 WindowManager::~WindowManager() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  waitpid(pid_, nullptr, 0);
+  if (openbox_) openbox_->stop(SIGTERM);
 }
 
 RunningGame::RunningGame(const Setup& setup) {
@@ -165,42 +155,17 @@ RunningGame::RunningGame(const Setup& setup) {
     path = bin.string();  // an empty folder: no opener anywhere
   }
 
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (strncmp(*e, "PATH=", 5) != 0 && strncmp(*e, "DISPLAY=", 8) != 0 &&
-        (setup.home.empty() || strncmp(*e, "HOME=", 5) != 0) && !namesAKeptFolder(*e))
-      env.push_back(*e);
-  env.push_back("PATH=" + path);
-  env.push_back("DISPLAY=" + XServer::display);
-  if (!setup.home.empty()) env.push_back("HOME=" + setup.home.string());
-  const std::string keptIn = (setup.kept.empty() ? scratch_.path() / "kept" : setup.kept).string();
-  for (const char* folder : kKeptFolders) env.push_back(std::string(folder) + "=" + keptIn + "/" + folder);
-  std::vector<char*> envp;
-  for (std::string& s : env) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> args = {setup.binary.string()};
-  args.insert(args.end(), setup.args.begin(), setup.args.end());
-  std::vector<char*> argv;
-  for (std::string& s : args) argv.push_back(s.data());
-  argv.push_back(nullptr);
-
-  const std::string out = (scratch_.path() / "stdout.txt").string();
-  const std::string err = (scratch_.path() / "stderr.txt").string();
-  pid_ = fork();
-  if (pid_ == 0) {
-    if (chdir(setup.workdir.c_str()) != 0) _exit(126);
-    dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
-    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
-    execve(setup.binary.c_str(), argv.data(), envp.data());
-    _exit(127);
-  }
-  if (pid_ < 0) {
-    ADD_FAILURE() << "could not start the game: " << strerror(errno);
-    return;
-  }
+  Command game = command({setup.binary.string()});
+  game.args.insert(game.args.end(), setup.args.begin(), setup.args.end());
+  game.cwd = setup.workdir.string();
+  game.env = keptEnvironment(setup.kept.empty() ? scratch_.path() / "kept" : setup.kept);
+  game.env["PATH"] = path;
+  game.env["DISPLAY"] = XServer::display;
+  if (!setup.home.empty()) game.env["HOME"] = setup.home.string();
+  game_ = std::make_unique<Process>(game);
   live().push_back(this);
   waitFor([this] {
-    window = trimmed(run("xdotool search --name '^Mordavel, v1\\.0$' 2>/dev/null"));
+    window = trimmed(run({"xdotool", "search", "--name", "^Mordavel, v1\\.0$"}));
     return !window.empty() && window.find('\n') == std::string::npos;
   });
   if (window.empty() || window.find('\n') != std::string::npos) {
@@ -216,27 +181,20 @@ RunningGame::RunningGame(const Setup& setup) {
 }
 
 RunningGame::~RunningGame() {
-  if (pid_ > 0 && !ended()) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
+  if (!ended()) game_->stop(SIGTERM);
   auto& games = live();
   games.erase(std::remove(games.begin(), games.end(), this), games.end());
 }
 
-bool RunningGame::ended() {
-  if (!ended_ && pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
-  return ended_;
-}
+bool RunningGame::ended() { return game_->ended(); }
 
 std::string RunningGame::why() {
   std::string state = "the game is still running";
   if (ended()) {
-    if (WIFEXITED(status_))
-      state = "the game exited with status " + std::to_string(WEXITSTATUS(status_));
-    else if (WIFSIGNALED(status_))
-      state = "the game was killed by signal " + std::to_string(WTERMSIG(status_)) + " (" +
-              strsignal(WTERMSIG(status_)) + ")";
+    const Finished f = game_->sofar();
+    state = f.signal != 0 ? "the game was killed by signal " + std::to_string(f.signal) + " (" +
+                                strsignal(f.signal) + ")"
+                          : "the game exited with status " + std::to_string(f.status);
   }
   const std::string said = output();
   return state + (said.empty() ? "; it wrote nothing" : "; its output:\n" + said);
@@ -263,13 +221,16 @@ bool RunningGame::endsWith(const std::string& s, const std::string& end) {
 
 void RunningGame::click(int x, int y) {
   if (window.empty()) return;
-  run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
-      " click 1");
+  run({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click",
+       "1"});
 }
 
 void RunningGame::keys(const std::string& keys) {
   if (window.empty()) return;
-  run("xdotool mousemove --window " + window + " 600 286 key --clearmodifiers " + keys);
+  std::vector<std::string> args = {"xdotool", "mousemove", "--window", window, "600", "286",
+                                   "key", "--clearmodifiers"};
+  for (const std::string& key : words(keys)) args.push_back(key);
+  run(args);
 }
 
 std::string RunningGame::story() {
@@ -292,7 +253,7 @@ void RunningGame::focusAgain(const Rect& button) {
   constexpr int kMostButtons = 16;
   for (int steps = 0; steps < kMostButtons; ++steps) {
     // The pointer is still over the story area, in the window.
-    run("xdotool key " + step);
+    run({"xdotool", "key", step});
     const std::optional<Rect> now = focusedButton(window);
     if (now == button) return;
   }
@@ -328,17 +289,19 @@ int RunningGame::close(const std::function<void()>& how) {
                   << " s of the close: " << why();
     return -1;
   }
-  return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+  const Finished f = game_->sofar();
+  return f.signal == 0 ? f.status : -1;
 }
 
 void RunningGame::releaseOpener() const { std::ofstream(scratch_.path() / "release").close(); }
 
 std::string RunningGame::children() const {
-  return run("ps --no-headers -o pid=,stat= --ppid " + std::to_string(pid_));
+  return run({"ps", "--no-headers", "-o", "pid=,stat=", "--ppid", std::to_string(pid())});
 }
 
 std::string RunningGame::output() const {
-  return readFile(scratch_.path() / "stdout.txt") + readFile(scratch_.path() / "stderr.txt");
+  const Finished f = game_->sofar();
+  return f.out + f.err;
 }
 
 }  // namespace mordavel::window_testing

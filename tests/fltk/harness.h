@@ -23,12 +23,15 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "fltk/screenshot.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace mordavel::window_testing {
@@ -58,10 +61,25 @@ inline Rect actionRow(int row) { return {404, 304 + 30 * row, 384, 28}; }
 // Waiting is bounded only so that a broken game fails instead of hanging.
 constexpr auto kPatience = std::chrono::seconds(20);
 
-// Runs a shell command and returns what it printed.
-std::string run(const std::string& command);
+using Command = mordavel::testing::Command;
+using Finished = mordavel::testing::Finished;
+using Process = mordavel::testing::Process;
+
+// Runs a program (no shell) and returns what it wrote on stdout. Its exit
+// status is not looked at (xdotool search says 1 while there is no such
+// window); one that hangs fails the test.
+std::string run(const std::vector<std::string>& args);
 std::string trimmed(std::string s);
 std::string readFile(const fs::path& path);
+
+// The one visible window with this title (a regular expression), or "".
+std::string visibleWindow(const std::string& title);
+// A window's place and size as xdotool tells them: X, Y, WIDTH, HEIGHT.
+std::map<std::string, int> geometry(const std::string& window);
+
+// Where a game started with GameSetup::keptIn(folder) keeps its game,
+// settings and scores: an XDG folder of each kind under it.
+std::map<std::string, std::string> keptEnvironment(const fs::path& folder);
 
 // Waits for the condition; gives up at once when a running game has ended
 // on its own, since nothing awaited can come from it any more.
@@ -91,9 +109,8 @@ class XServer {
   void start(int depth, const std::string& size);
 
   std::string before_;  // the display in use before this one
-  pid_t pid_ = -1;
+  std::unique_ptr<Process> xvfb_;
   void* connection_ = nullptr;  // our own Display, held while the server runs
-  std::string log_;             // what Xvfb says, shown when it fails
   bool started_ = false;
 };
 
@@ -113,7 +130,7 @@ class WindowManager {
 
  private:
   TempDir home_;
-  pid_t pid_ = -1;
+  std::unique_ptr<Process> openbox_;
   bool started_ = false;
 };
 
@@ -170,7 +187,7 @@ class RunningGame {
   RunningGame(const RunningGame&) = delete;
   RunningGame& operator=(const RunningGame&) = delete;
 
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return game_->pid(); }
   // Whether the game process has ended (it is reaped once, its status kept).
   bool ended();
   // How the game stands, for failure messages: running, or its exit status
@@ -227,6 +244,7 @@ class RunningGame {
   std::string opened() const { return readFile(openerLog_); }
   // The game's child processes, one "pid state" a line.
   std::string children() const;
+  // What the game wrote, stdout then stderr.
   std::string output() const;
 
   std::string window;
@@ -234,11 +252,9 @@ class RunningGame {
  private:
   void focusAgain(const Rect& button);
 
-  TempDir scratch_;  // the fake opener, its log and the game's output
+  TempDir scratch_;  // the fake opener and its log
   fs::path openerLog_;
-  pid_t pid_ = -1;
-  int status_ = 0;
-  bool ended_ = false;
+  std::unique_ptr<Process> game_;
   bool closing_ = false;   // asked to close: its end is expected
   bool reported_ = false;  // its unasked end has failed the test once
 };

@@ -9,9 +9,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -19,96 +18,43 @@
 
 namespace mordavel::window_testing {
 
-namespace {
-
-std::string statusOf(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, WNOHANG) != pid) return "Xvfb is still running";
-  if (WIFEXITED(status)) return "Xvfb exited with status " + std::to_string(WEXITSTATUS(status));
-  return "Xvfb was killed by signal " + std::to_string(WTERMSIG(status));
-}
-
-// Reads the display number Xvfb writes once it is ready, waiting no longer
-// than the harness's patience.
-std::string readDisplayNumber(int fd) {
-  std::string number;
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (true) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    pollfd p{fd, POLLIN, 0};
-    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return {};
-    char c;
-    if (read(fd, &c, 1) != 1) return {};
-    if (c == '\n') return number;
-    number += c;
-  }
-}
-
-}  // namespace
-
 XServer::XServer(int depth, const std::string& size) {
   before_ = display;
   start(depth, size);
 }
 
 void XServer::start(int depth, const std::string& size) {
-  const std::string screen = size + "x" + std::to_string(depth);
-  char log[] = "/tmp/mordavel-xvfb-XXXXXX";
-  const int logFd = mkstemp(log);
-  ASSERT_GE(logFd, 0) << strerror(errno);
-  log_ = log;
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0) << strerror(errno);
-  const std::string writeEnd = std::to_string(fds[1]);
-  pid_ = fork();
-  if (pid_ < 0) {
-    for (int fd : {fds[0], fds[1], logFd}) close(fd);
-    FAIL() << "cannot start Xvfb: " << strerror(errno);
-  }
-  if (pid_ == 0) {
-    close(fds[0]);
-    const int quiet = open("/dev/null", O_WRONLY);
-    dup2(quiet, STDOUT_FILENO);
-    dup2(logFd, STDERR_FILENO);
-    // -noreset: see the top of harness.h.
-    execlp("Xvfb", "Xvfb", "-displayfd", writeEnd.c_str(), "-noreset", "-screen", "0", screen.c_str(),
-           "-nolisten", "tcp", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  close(logFd);
-  const std::string number = readDisplayNumber(fds[0]);
-  close(fds[0]);
-  ASSERT_FALSE(number.empty()) << "Xvfb gave no display number: " << statusOf(pid_)
-                               << "; its log:\n" << readFile(log_);
+  // -displayfd 1: it tells the display number it chose on its stdout once
+  // it is ready. -noreset: see the top of harness.h.
+  Command xvfb({"Xvfb", "-displayfd", "1", "-noreset", "-screen", "0",
+                size + "x" + std::to_string(depth), "-nolisten", "tcp"});
+  xvfb.patience = kPatience;
+  xvfb_ = std::make_unique<Process>(xvfb);
+  ASSERT_TRUE(xvfb_->waitForOutput("\n")) << "Xvfb gave no display number";
+  const std::string number = trimmed(xvfb_->sofar().out);
   display = ":" + number;
   setenv("DISPLAY", display.c_str(), 1);
 
   // The number must answer, and from our own server: a number that some
   // other server also claims would send the game elsewhere.
   ::Display* d = XOpenDisplay(display.c_str());
-  ASSERT_NE(d, nullptr) << "cannot connect to our Xvfb at " << display << ": " << statusOf(pid_)
-                        << "; its log:\n" << readFile(log_);
+  ASSERT_NE(d, nullptr) << "cannot connect to our Xvfb at " << display << ": Xvfb "
+                        << xvfb_->sofar().told();
   connection_ = d;
   const int fd = ConnectionNumber(d);
   fcntl(fd, F_SETFD, FD_CLOEXEC);  // the game and the tools must not share it
   ucred peer{};
   socklen_t size = sizeof peer;
   ASSERT_EQ(getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size), 0) << strerror(errno);
-  ASSERT_EQ(peer.pid, pid_) << "display " << display << " is served by process " << peer.pid
-                            << ", not by our Xvfb " << pid_;
+  ASSERT_EQ(peer.pid, xvfb_->pid()) << "display " << display << " is served by process "
+                                    << peer.pid << ", not by our Xvfb " << xvfb_->pid();
   started_ = true;
 }
 
 // Whatever start() got to before it failed is undone too.
 XServer::~XServer() {
   if (connection_) XCloseDisplay(static_cast<::Display*>(connection_));
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  if (!log_.empty()) unlink(log_.c_str());
+  if (xvfb_) xvfb_->stop(SIGTERM);
   display = before_;
   if (before_.empty())
     unsetenv("DISPLAY");

@@ -2,7 +2,6 @@
 // then the installed binary started from an unrelated empty folder.
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -28,24 +27,18 @@ class Installed : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     prefix_ = std::make_unique<TempDir>();
-    log_ = std::make_unique<TempDir>();
-    const std::string command = std::string("cmake --install '") + MORDAVEL_BUILD_DIR +
-                                "' --prefix '" + prefix().string() + "' > '" +
-                                (log_->path() / "install.log").string() + "' 2>&1";
-    status_ = std::system(command.c_str());
+    install_ = mordavel::testing::run(
+        Command({"cmake", "--install", MORDAVEL_BUILD_DIR, "--prefix", prefix()}));
   }
-  static void TearDownTestSuite() {
-    prefix_.reset();
-    log_.reset();
-  }
-  void SetUp() override { ASSERT_EQ(status_, 0) << readFile(log_->path() / "install.log"); }
+  static void TearDownTestSuite() { prefix_.reset(); }
+  void SetUp() override { ASSERT_EQ(install_.status, 0) << install_.out << install_.told(); }
 
   static fs::path prefix() { return prefix_->path(); }
   static fs::path game() { return prefix() / "bin/mordavel"; }
 
  private:
-  static inline std::unique_ptr<TempDir> prefix_, log_;
-  static inline int status_ = -1;
+  static inline std::unique_ptr<TempDir> prefix_;
+  static inline Finished install_;
 };
 
 TEST_F(Installed, PutsTheGameItsDataLauncherAndIconsUnderThePrefix) {
@@ -63,7 +56,9 @@ TEST_F(Installed, PutsTheGameItsDataLauncherAndIconsUnderThePrefix) {
   for (int size : {16, 24, 32, 48, 64, 128, 256}) {
     const std::string n = std::to_string(size);
     const fs::path icon = prefix() / ("share/icons/hicolor/" + n + "x" + n + "/apps/mordavel.png");
-    EXPECT_EQ(run("identify -format '%w %h' '" + icon.string() + "' 2>&1"), n + " " + n) << icon;
+    const Finished identified =
+        mordavel::testing::run(Command({"identify", "-format", "%w %h", icon}));
+    EXPECT_EQ(identified.out, n + " " + n) << icon << ": " << identified.told();
   }
   const std::string entry = readFile(prefix() / "share/applications/mordavel.desktop");
   for (const char* line :
@@ -76,8 +71,7 @@ TEST_F(Installed, CompressesTheManualPagesAndKeepsTheLicenceInAMachineReadableCo
   const fs::path source = MORDAVEL_SOURCE_DIR;
   for (const char* page : {"mordavel.6", "mordavel-text.6"}) {
     const fs::path installed = prefix() / "share/man/man6" / (std::string(page) + ".gz");
-    EXPECT_EQ(run("gzip -dc '" + installed.string() + "'"), readFile(source / "docs" / page))
-        << installed;
+    EXPECT_EQ(run({"gzip", "-dc", installed}), readFile(source / "docs" / page)) << installed;
   }
 
   const fs::path docs = prefix() / "share/doc/mordavel";
@@ -94,7 +88,7 @@ TEST_F(Installed, CompressesTheManualPagesAndKeepsTheLicenceInAMachineReadableCo
   EXPECT_NE(copyright.find(indented), std::string::npos) << copyright;
   EXPECT_FALSE(fs::exists(docs / "LICENSE")) << "the licence is in the copyright file already";
 
-  const std::string changelog = run("gzip -dc '" + (docs / "changelog.Debian.gz").string() + "'");
+  const std::string changelog = run({"gzip", "-dc", docs / "changelog.Debian.gz"});
   EXPECT_EQ(changelog.rfind(std::string("mordavel (") + MORDAVEL_VERSION + "-", 0), 0u) << changelog;
 }
 
@@ -103,9 +97,9 @@ TEST_F(Installed, CompressesTheManualPagesAndKeepsTheLicenceInAMachineReadableCo
 TEST_F(Installed, TellsSoftwareCentresAboutTheGameAndItsLauncher) {
   const fs::path metainfo = prefix() / "share/metainfo/org.example.mordavel.metainfo.xml";
   ASSERT_TRUE(fs::is_regular_file(metainfo)) << metainfo;
-  const std::string validation =
-      run("appstreamcli validate --no-net --pedantic '" + metainfo.string() + "' 2>&1; echo status $?");
-  EXPECT_NE(validation.find("status 0\n"), std::string::npos) << validation;
+  const Finished validation = mordavel::testing::run(
+      Command({"appstreamcli", "validate", "--no-net", "--pedantic", metainfo}));
+  EXPECT_EQ(validation.status, 0) << validation.out << validation.told();
 
   const std::string xml = readFile(metainfo);
   std::smatch found;
@@ -156,11 +150,13 @@ TEST_F(Installed, TheTerminalGameFromAnyFolderPrintsTheInstalledInstructions) {
   EXPECT_NE(text.find("Instructions for the wanderer"), std::string::npos) << text;
 
   TempDir folder;
-  const std::string home = folder.path().string();
-  const std::string out = run("cd '" + home + "' && printf 'h\\n' | env -u DISPLAY -u WAYLAND_DISPLAY HOME='" +
-                              home + "' XDG_CONFIG_HOME='" + home + "/config' XDG_STATE_HOME='" + home +
-                              "/state' XDG_DATA_HOME='" + home + "/data' '" +
-                              (prefix() / "bin/mordavel-text").string() + "' --seed 5 2>&1");
+  Command game({prefix() / "bin/mordavel-text", "--seed", "5"});
+  game.cwd = folder.path();
+  game.env = mordavel::testing::homeEnvironment(folder.path());
+  game.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+  const Finished played = mordavel::testing::run(game, "h\n");
+  EXPECT_EQ(played.status, 0) << played.told();
+  const std::string& out = played.out;
   const std::string expected =
       text + "Instructions: " + (docs / "Mordavel_Readme.pdf").string() + "\n";
   EXPECT_EQ(out.substr(out.size() - std::min(out.size(), expected.size())), expected) << out;
@@ -174,11 +170,11 @@ TEST_F(Installed, TheWindowHasTheClassItsLauncherNamesAndAnIcon) {
   TempDir folder;
   RunningGame running(RunningGame::Setup().in(folder.path()).program(game()));
   ASSERT_FALSE(running.window.empty()) << running.output();
-  const std::string classes = run("xprop -id " + running.window + " WM_CLASS");
+  const std::string classes = run({"xprop", "-id", running.window, "WM_CLASS"});
   EXPECT_NE(classes.find("\"" + wmClass[1].str() + "\""), std::string::npos) << classes;
   // _NET_WM_ICON: width, height, then the pixels (0xAARRGGBB) of each size
   // in turn; each is the installed PNG of its size, pixel for pixel.
-  std::string property = run("xprop -id " + running.window + " -notype 32c _NET_WM_ICON");
+  std::string property = run({"xprop", "-id", running.window, "-notype", "32c", "_NET_WM_ICON"});
   std::replace(property.begin(), property.end(), ',', ' ');
   std::istringstream icon(property);
   std::string name, equals;
@@ -190,8 +186,8 @@ TEST_F(Installed, TheWindowHasTheClassItsLauncherNamesAndAnIcon) {
     sides.push_back(width);
     const std::string n = std::to_string(width);
     const std::string rgba =
-        run("convert '" + (prefix() / ("share/icons/hicolor/" + n + "x" + n + "/apps/mordavel.png")).string() +
-            "' -depth 8 RGBA:-");
+        run({"convert", prefix() / ("share/icons/hicolor/" + n + "x" + n + "/apps/mordavel.png"),
+             "-depth", "8", "RGBA:-"});
     ASSERT_EQ(rgba.size(), std::size_t(width * height * 4)) << "no installed icon of " << n;
     long mismatched = 0;
     for (long i = 0; i < width * height; ++i) {

@@ -33,41 +33,34 @@ const std::string& opening() {
   return text;
 }
 
-std::map<std::string, int> geometry(const std::string& window) {
-  std::map<std::string, int> g;
-  std::istringstream lines(run("xdotool getwindowgeometry --shell " + window));
-  for (std::string line; std::getline(lines, line);)
-    if (const auto eq = line.find('='); eq != std::string::npos)
-      g[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
-  return g;
-}
-
-std::string noticeWindow() {
-  return trimmed(run("xdotool search --onlyvisible --name '^Mordavel: notice$' 2>/dev/null"));
-}
-
 // Presses the notice's "New Game", beside its Close button.
 void pressNewGame() {
-  const std::string notice = noticeWindow();
+  const std::string notice = visibleWindow("Mordavel: notice");
   ASSERT_FALSE(notice.empty()) << "no notice";
   // On top first: a click into the game window may have raised it over.
   const int height = geometry(notice)["HEIGHT"];
-  run("xdotool windowraise " + notice + " mousemove --window " + notice + " 224 " +
-      std::to_string(height - 21) + " click 1");
+  run({"xdotool", "windowraise", notice, "mousemove", "--window", notice, "224",
+       std::to_string(height - 21), "click", "1"});
 }
 
-// Where a game started with kept = folder keeps things, for the terminal.
-std::string keptIn(const fs::path& folder) {
-  return "XDG_STATE_HOME='" + (folder / "XDG_STATE_HOME").string() + "' XDG_CONFIG_HOME='" +
-         (folder / "XDG_CONFIG_HOME").string() + "' XDG_DATA_HOME='" +
-         (folder / "XDG_DATA_HOME").string() + "' HOME='" + folder.string() + "'";
+// The terminal game on the folder a window game is kept in (keptIn), with
+// that folder for its home.
+Command terminalGame(const fs::path& folder, const std::vector<std::string>& args = {}) {
+  Command game({MORDAVEL_TEXT_BINARY});
+  game.args.insert(game.args.end(), args.begin(), args.end());
+  game.env = keptEnvironment(folder);
+  game.env["HOME"] = folder;
+  game.unset = {"DISPLAY"};
+  return game;
 }
 
-// The terminal game on the same kept folder, fed input.
+// The terminal game on the same kept folder, fed input to its end: what it
+// wrote on stdout.
 std::string terminal(const fs::path& folder, const std::string& input,
-                     const std::string& args = "") {
-  return run("printf '" + input + "' | env -u DISPLAY " + keptIn(folder) + " '" +
-             MORDAVEL_TEXT_BINARY + "' " + args + " 2>&1");
+                     const std::vector<std::string>& args = {}) {
+  const Finished played = mordavel::testing::run(terminalGame(folder, args), input);
+  EXPECT_EQ(played.status, 0) << played.told();
+  return played.out;
 }
 
 // The terminal's output without its own lines: what the game told.
@@ -148,14 +141,14 @@ TEST(KeptWindow, AFinishedGameIsNotResumedAndTheGameOverTellsItsPlaceInTheRecord
   EXPECT_EQ(again.story(), fresh);
   EXPECT_EQ(noticeText(), "");
   EXPECT_EQ(again.close(), 0);
-  const std::string scores = terminal(kept.path(), "", "--scores");
+  const std::string scores = terminal(kept.path(), "", {"--scores"});
   EXPECT_EQ(std::count(scores.begin(), scores.end(), '\n'), 2) << scores;
 }
 
 TEST(KeptWindow, TheTerminalGoesOnWithTheWindowsGameAndTheWindowWithTheTerminals) {
   const std::string fresh = opening();
   TempDir kept("mordavel-kept");
-  const std::string played = terminal(kept.path(), "1\\n", "--seed 5");
+  const std::string played = terminal(kept.path(), "1\n", {"--seed", "5"});
   ASSERT_NE(played.find(kEast), std::string::npos) << played;
   RunningGame game(RunningGame::Setup().keptIn(kept.path()));
   ASSERT_FALSE(game.window.empty());
@@ -182,7 +175,7 @@ TEST(KeptWindow, ASecondCopyIsToldAndKeepsNothingOfItsOwn) {
   ASSERT_FALSE(first.window.empty());
   ASSERT_EQ(first.pressAndRead(actionRow(0), kEast), kEast);
   {
-    const std::string second = terminal(kept.path(), "1\\n");
+    const std::string second = terminal(kept.path(), "1\n");
     EXPECT_NE(second.find("Mordavel is already running and keeps your game there: this game "
                           "will not be kept.\n"),
               std::string::npos)
@@ -194,13 +187,8 @@ TEST(KeptWindow, ASecondCopyIsToldAndKeepsNothingOfItsOwn) {
   // And the other way round: the terminal holds the game (its input
   // open), the window is told.
   const std::string fresh = opening();
-  FILE* holder = popen(("env -u DISPLAY " + keptIn(kept.path()) + " '" + MORDAVEL_TEXT_BINARY +
-                        "' > /dev/null")
-                           .c_str(),
-                       "w");
-  ASSERT_NE(holder, nullptr);
-  fputs("1\n", holder);  // the hallway's one way on: kept at once
-  fflush(holder);
+  Process holder(terminalGame(kept.path()));
+  holder.send("1\n");  // the hallway's one way on: kept at once
   ASSERT_TRUE(waitFor([&] {
     return readFile(kept.path() / "XDG_STATE_HOME/mordavel/game/story").find("You go south.") !=
            std::string::npos;
@@ -212,14 +200,15 @@ TEST(KeptWindow, ASecondCopyIsToldAndKeepsNothingOfItsOwn) {
     EXPECT_EQ(second.story(), fresh);
     EXPECT_EQ(second.close(), 0);
   }
-  EXPECT_EQ(pclose(holder), 0);
+  const Finished held = holder.finish();
+  EXPECT_EQ(held.status, 0) << held.told();
   EXPECT_EQ(toldIn(terminal(kept.path(), "")).rfind("You go south.", 0), 0u);
 }
 
 TEST(KeptWindow, ABrokenKeptGameIsToldMovedAsideAndANewGameBegins) {
   const std::string fresh = opening();
   TempDir kept("mordavel-kept");
-  terminal(kept.path(), "1\\n");
+  terminal(kept.path(), "1\n");
   const fs::path state = kept.path() / "XDG_STATE_HOME/mordavel/game/state";
   std::string bytes = readFile(state);
   ASSERT_GT(bytes.size(), 100u);
@@ -341,7 +330,8 @@ TEST(KeptWindow, TheTextSizeAndTheWindowsSizeAndPlaceComeBack) {
   {
     RunningGame game(RunningGame::Setup().keptIn(kept.path()));
     ASSERT_FALSE(game.window.empty());
-    run("xdotool windowsize " + game.window + " 1000 700 windowmove " + game.window + " 20 30");
+    run({"xdotool", "windowsize", game.window, "1000", "700", "windowmove", game.window, "20",
+         "30"});
     game.keys("ctrl+plus ctrl+plus");
     ASSERT_TRUE(waitFor([&] { return geometry(game.window)["WIDTH"] == 1000; }));
     place = geometry(game.window);

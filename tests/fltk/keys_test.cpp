@@ -1,9 +1,6 @@
 // Playing by keyboard and reading in comfort, in the real window: number
 // keys, arrows, Tab, Enter and Space, the focus after a rebuild, the story's
 // zoom, a window that grows, and the transcript saved with Ctrl+S.
-#include <string.h>
-
-#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <vector>
@@ -21,10 +18,6 @@ const std::string kExamineSword =
     kPrompt;
 const std::string kTakeSword =
     "Take Sword\n\nYou took the Sword.\n\nThe Sword is now your primary weapon.\n\n" + kPrompt;
-
-std::string visibleWindow(const std::string& name) {
-  return trimmed(run("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null"));
-}
 
 // A screenshot once the game has handled every key and click sent before:
 // the story is read (the game answers the clipboard only after the earlier
@@ -189,17 +182,17 @@ TEST(Resize, TheStoryTakesTheRoomAndTheRightSideKeepsToTheRightEdge) {
   RunningGame game;
   ASSERT_FALSE(game.window.empty());
   // The desktop is told the window may grow but not shrink.
-  const std::string hints = run("xprop -id " + game.window + " WM_NORMAL_HINTS");
+  const std::string hints = run({"xprop", "-id", game.window, "WM_NORMAL_HINTS"});
   EXPECT_NE(hints.find("minimum size: 800 by 600"), std::string::npos) << hints;
   EXPECT_EQ(hints.find("maximum size"), std::string::npos) << hints;
 
   const int dw = 224, dh = 130;
   // Resized as a window manager would; the game has it once the server does.
   auto resize = [&](int w, int h) {
-    run("xdotool windowsize " + game.window + " " + std::to_string(w) + " " + std::to_string(h));
+    run({"xdotool", "windowsize", game.window, std::to_string(w), std::to_string(h)});
     const std::string size = "Geometry: " + std::to_string(w) + "x" + std::to_string(h);
     EXPECT_TRUE(waitFor([&] {
-      return run("xdotool getwindowgeometry " + game.window).find(size) != std::string::npos;
+      return run({"xdotool", "getwindowgeometry", game.window}).find(size) != std::string::npos;
     }));
   };
   resize(800 + dw, 600 + dh);
@@ -252,21 +245,20 @@ void save(RunningGame& game, const std::string& path) {
   std::string chooser;
   ASSERT_TRUE(waitFor([&] { return !(chooser = visibleWindow("Save the story")).empty(); }))
       << "no file chooser";
-  run("xdotool windowfocus " + chooser);
+  run({"xdotool", "windowfocus", chooser});
   if (!path.empty()) {
-    FILE* source = popen(("printf '%s' '" + path +
-                          "' | timeout 20 xclip -verbose -loops 1 -i -selection clipboard 2>&1")
-                             .c_str(),
-                         "r");
-    ASSERT_NE(source, nullptr);
+    Command serve({"xclip", "-verbose", "-loops", "1", "-i", "-selection", "clipboard"});
+    serve.patience = kPatience;
+    Process source(serve);
+    source.send(path);
+    source.closeInput();
     // It tells once it owns the clipboard.
-    char line[256];
-    while (fgets(line, sizeof line, source) && !strstr(line, "Waiting for")) {
-    }
-    run("xdotool key --clearmodifiers Home shift+End ctrl+v");
-    ASSERT_EQ(pclose(source), 0) << "the chooser did not take the path";
+    ASSERT_TRUE(source.waitForOutput("Waiting for", Process::Stream::Err));
+    run({"xdotool", "key", "--clearmodifiers", "Home", "shift+End", "ctrl+v"});
+    const Finished served = source.finish();
+    ASSERT_EQ(served.status, 0) << "the chooser did not take the path: " << served.told();
   }
-  run("xdotool key --clearmodifiers Return");
+  run({"xdotool", "key", "--clearmodifiers", "Return"});
   ASSERT_TRUE(waitFor([&] { return visibleWindow("Save the story").empty(); }))
       << "the chooser stayed open";
 }
@@ -382,9 +374,9 @@ TEST(Measure, AGrownWindowWithAZoomStillShowsTheEndOfTheStory) {
   ASSERT_TRUE(opening.ok());
   const Ink at800 = lowestLine(opening, kStory);
 
-  run("xdotool windowsize " + game.window + " 1200 900");
+  run({"xdotool", "windowsize", game.window, "1200", "900"});
   ASSERT_TRUE(waitFor([&] {
-    return run("xdotool getwindowgeometry " + game.window).find("Geometry: 1200x900") !=
+    return run({"xdotool", "getwindowgeometry", game.window}).find("Geometry: 1200x900") !=
            std::string::npos;
   }));
   const Rect story{kStory.x, kStory.y, kStory.w + 400, kStory.h + 300};
@@ -409,9 +401,9 @@ TEST(Measure, AGrownWindowWithAZoomStillShowsTheEndOfTheStory) {
 
   // Back to 800 by 600 with the zoom kept: the end still in view, the
   // letters of the zoom's own size again.
-  run("xdotool windowsize " + game.window + " 800 600");
+  run({"xdotool", "windowsize", game.window, "800", "600"});
   ASSERT_TRUE(waitFor([&] {
-    return run("xdotool getwindowgeometry " + game.window).find("Geometry: 800x600") !=
+    return run({"xdotool", "getwindowgeometry", game.window}).find("Geometry: 800x600") !=
            std::string::npos;
   }));
   const Screenshot back = settled(game, "measure_back_zoomed");

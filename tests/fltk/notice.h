@@ -2,7 +2,6 @@
 // title and read back through the clipboard like the story.
 #pragma once
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,12 +11,11 @@ namespace mordavel::window_testing {
 
 // The notice's text, or "" while no notice window is up.
 inline std::string noticeText() {
-  const std::string window =
-      trimmed(run("xdotool search --onlyvisible --name '^Mordavel: notice$' 2>/dev/null"));
+  const std::string window = visibleWindow("Mordavel: notice");
   if (window.empty() || window.find('\n') != std::string::npos) return {};
   const std::string text = copyAllAt(window, 40, 30);
   // A click lets go of the selection again.
-  run("xdotool mousemove --window " + window + " 40 30 click 1");
+  run({"xdotool", "mousemove", "--window", window, "40", "30", "click", "1"});
   return text;
 }
 
@@ -38,13 +36,11 @@ inline ::testing::AssertionResult noticeTells(const std::vector<std::string>& pa
 // notice is raised first: a click into the game window may have put that
 // over it.
 inline void closeNotice() {
-  const std::string window =
-      trimmed(run("xdotool search --onlyvisible --name '^Mordavel: notice$' 2>/dev/null"));
+  const std::string window = visibleWindow("Mordavel: notice");
   if (window.empty() || window.find('\n') != std::string::npos) return;
-  const std::string height =
-      trimmed(run("xdotool getwindowgeometry --shell " + window + " | sed -n 's/^HEIGHT=//p'"));
-  run("xdotool windowraise " + window + " mousemove --window " + window + " 320 " +
-      std::to_string(std::atoi(height.c_str()) - 21) + " click 1");
+  const int height = geometry(window)["HEIGHT"];
+  run({"xdotool", "windowraise", window, "mousemove", "--window", window, "320",
+       std::to_string(height - 21), "click", "1"});
   waitFor([] { return noticeText().empty(); });
 }
 

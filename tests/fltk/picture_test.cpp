@@ -29,7 +29,7 @@ Cost costOfTheGame() {
   Cost cost;
   pid_t pid = -1;
   // The game is the test process's own child.
-  std::istringstream children(run("ps -o pid=,comm= --ppid " + std::to_string(getpid())));
+  std::istringstream children(run({"ps", "-o", "pid=,comm=", "--ppid", std::to_string(getpid())}));
   for (std::string id, name; children >> id >> name;)
     if (name == "mordavel") pid = std::stoi(id);
   if (pid < 0) return cost;

@@ -32,10 +32,6 @@ std::string document() {
   return (fs::canonical(MORDAVEL_SOURCE_DIR) / "Mordavel_Readme.pdf").string();
 }
 
-std::string visibleWindow(const std::string& name) {
-  return trimmed(run("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null"));
-}
-
 TEST(FixedKeys, EachLetterPressesItsButtonAsAClickOnItWould) {
   struct Case {
     const char* keys;

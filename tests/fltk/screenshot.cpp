@@ -17,10 +17,10 @@ const std::string& shotsDir() {
 
 Screenshot::Screenshot(const std::string& window, const std::string& name) {
   path_ = shotsDir() + "/" + name + ".png";
-  run("import -window " + window + " '" + path_ + "'");
-  const std::string size = run("identify -format '%w %h' '" + path_ + "'");
+  run({"import", "-window", window, path_});
+  const std::string size = run({"identify", "-format", "%w %h", path_});
   std::istringstream(size) >> width_ >> height_;
-  rgb_ = run("convert '" + path_ + "' -depth 8 rgb:-");
+  rgb_ = run({"convert", path_, "-depth", "8", "rgb:-"});
 }
 
 bool Screenshot::ok() const {

@@ -30,11 +30,7 @@ struct Geometry {
   int x = -1, y = -1, w = -1, h = -1;
 };
 Geometry geometryOf(const std::string& window) {
-  std::map<std::string, int> v;
-  std::istringstream lines(run("xdotool getwindowgeometry --shell " + window));
-  for (std::string line; std::getline(lines, line);)
-    if (const auto eq = line.find('='); eq != std::string::npos)
-      v[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+  std::map<std::string, int> v = geometry(window);
   return {v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]};
 }
 
@@ -42,7 +38,7 @@ Geometry geometryOf(const std::string& window) {
 // around it.
 Geometry clientOf(const std::string& window) {
   std::map<std::string, int> v;
-  std::istringstream lines(run("xwininfo -id " + window));
+  std::istringstream lines(run({"xwininfo", "-id", window}));
   for (std::string line; std::getline(lines, line);)
     if (const auto colon = line.find(':'); colon != std::string::npos)
       v[trimmed(line.substr(line.find_first_not_of(' '), colon - line.find_first_not_of(' ')))] =
@@ -57,7 +53,7 @@ bool operator==(const Geometry& a, const Geometry& b) {
 }
 
 std::string property(const std::string& window, const std::string& name) {
-  return run("xprop -id " + window + " " + name);
+  return run({"xprop", "-id", window, name});
 }
 
 bool fullScreen(const std::string& window) {
@@ -65,14 +61,14 @@ bool fullScreen(const std::string& window) {
 }
 
 std::string question() {
-  return trimmed(run("xdotool search --onlyvisible --name '^Mordavel: new game$' 2>/dev/null"));
+  return visibleWindow("Mordavel: new game");
 }
 
 // The top-level windows from the bottom of the stack to the top, as the
 // window manager keeps them.
 std::vector<unsigned long> stacking() {
   std::vector<unsigned long> ids;
-  std::string list = run("xprop -root _NET_CLIENT_LIST_STACKING");
+  std::string list = run({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"});
   std::replace(list.begin(), list.end(), ',', ' ');
   std::istringstream words(list.substr(std::min(list.find('#'), list.size())));
   for (std::string word; words >> word;)
@@ -111,7 +107,7 @@ TEST_F(UnderAWindowManager, TheWindowComesBackWhereAndAsItWasLeftAtEveryStart) {
     RunningGame game(RunningGame::Setup().keptIn(kept.path()));
     ASSERT_FALSE(game.window.empty());
     const Geometry placed = clientOf(game.window);
-    run("wmctrl -i -r " + game.window + " -e 0,300,200,1000,700");
+    run({"wmctrl", "-i", "-r", game.window, "-e", "0,300,200,1000,700"});
     ASSERT_TRUE(waitFor([&] {
       left = clientOf(game.window);
       return left.w == 1000 && left.h == 700 && !(left.x == placed.x && left.y == placed.y);
@@ -178,13 +174,13 @@ TEST_F(UnderAWindowManager, AResumedGamesNoticeLeavesTheKeysWithTheGame) {
   // The window manager has mapped the notice over the game window; the
   // game window has the keyboard, and Enter presses its focused button.
   ASSERT_TRUE(waitFor([] {
-    return !trimmed(run("xdotool search --onlyvisible --name '^Mordavel: notice$' 2>/dev/null")).empty();
+    return !visibleWindow("Mordavel: notice").empty();
   }));
   std::string focused;
   EXPECT_TRUE(waitFor([&] {
-    focused = trimmed(run("xdotool getwindowfocus"));
+    focused = trimmed(run({"xdotool", "getwindowfocus"}));
     return focused == game.window;
-  })) << "the keyboard is with " << focused << " (" << run("xdotool getwindowfocus getwindowname")
+  })) << "the keyboard is with " << focused << " (" << run({"xdotool", "getwindowfocus", "getwindowname"})
       << "), not the game window " << game.window;
   const std::string added = game.readAfter([&] { game.keys("Return"); }, [](const std::string& told) {
     return told.rfind("You decide to go east.", 0) == 0 && RunningGame::endsWith(told, kPrompt);
@@ -264,15 +260,15 @@ TEST_F(UnderAWindowManager, KeepsTheNewGameQuestionOverTheGameWindow) {
   EXPECT_NE(property(asked, "WM_TRANSIENT_FOR").find(owner.str()), std::string::npos)
       << property(asked, "WM_TRANSIENT_FOR") << " is not " << owner.str();
   EXPECT_NE(property(asked, "_NET_WM_STATE").find("_NET_WM_STATE_MODAL"), std::string::npos);
-  run("wmctrl -i -a " + game.window);
-  run("xdotool windowraise " + game.window);
+  run({"wmctrl", "-i", "-a", game.window});
+  run({"xdotool", "windowraise", game.window});
   EXPECT_TRUE(waitFor([&] { return heightOf(asked) > heightOf(game.window); }))
       << heightOf(asked) << " vs " << heightOf(game.window);
   const Screenshot shot("root", "new_game_question_on_top");
   EXPECT_TRUE(shot.ok()) << shot.path();
 
   // Escape answers No.
-  run("xdotool windowactivate --sync " + asked + " key --clearmodifiers Escape");
+  run({"xdotool", "windowactivate", "--sync", asked, "key", "--clearmodifiers", "Escape"});
   EXPECT_TRUE(waitFor([] { return question().empty(); }));
   EXPECT_EQ(game.story(), story);
   EXPECT_EQ(game.close(), 0);
@@ -287,7 +283,7 @@ TEST_F(UnderAWindowManager, CtrlQAndTheWindowManagersCloseEndTheGameAlike) {
   const Case cases[] = {
       {"Ctrl+Q", [](RunningGame& game) { game.keys("ctrl+q"); }},
       {"the close of the window manager",
-       [](RunningGame& game) { run("wmctrl -i -c " + game.window); }},
+       [](RunningGame& game) { run({"wmctrl", "-i", "-c", game.window}); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

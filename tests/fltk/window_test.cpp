@@ -17,40 +17,50 @@ bool hasGameOver(const std::string& text) { return text.find("GAME OVER\n") != s
 // Help, version and a bad argument are answered before any window opens.
 TEST(GameWindow, TheCommandLineIsAnsweredWithoutAWindow) {
   TempDir home;
-  const std::string h = home.path().string();
-  const std::string game = "env -u DISPLAY HOME='" + h + "' XDG_CONFIG_HOME='" + h +
-                           "/config' XDG_STATE_HOME='" + h + "/state' XDG_DATA_HOME='" + h +
-                           "/data' '" + MORDAVEL_BINARY + "' ";
-  const std::string help = run(game + "--help; echo \"status $?\"");
-  EXPECT_EQ(help.rfind("Usage: mordavel [--new] [--seed N]\n", 0), 0u) << help;
-  EXPECT_NE(help.find("\nF1: these keys\n"), std::string::npos) << help;
-  EXPECT_TRUE(RunningGame::endsWith(help, "\nstatus 0\n")) << help;
-  EXPECT_EQ(run(game + "-h"), help.substr(0, help.size() - 9));
-  EXPECT_EQ(run(game + "--version; echo \"status $?\""), "mordavel 1.0.0\nstatus 0\n");
-  EXPECT_EQ(run(game + "--seed 1x 2>&1; echo \"status $?\""),
-            "mordavel: --seed needs a whole number from 0 to 4294967295, not '1x'\n"
-            "Try 'mordavel --help'.\nstatus 2\n");
-  EXPECT_EQ(run(game + "-- --seed 5 2>&1; echo \"status $?\""),
-            "mordavel: unexpected argument '--seed'\nTry 'mordavel --help'.\nstatus 2\n");
+  const auto game = [&](std::vector<std::string> args) {
+    Command command({MORDAVEL_BINARY});
+    command.args.insert(command.args.end(), args.begin(), args.end());
+    command.env = mordavel::testing::homeEnvironment(home.path());
+    command.unset = {"DISPLAY"};
+    return mordavel::testing::run(command);
+  };
+  const Finished help = game({"--help"});
+  EXPECT_EQ(help.status, 0) << help.told();
+  EXPECT_EQ(help.out.rfind("Usage: mordavel [--new] [--seed N]\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("\nF1: these keys\n"), std::string::npos) << help.out;
+  EXPECT_EQ(game({"-h"}).out, help.out);
+  const Finished version = game({"--version"});
+  EXPECT_EQ(version.status, 0) << version.told();
+  EXPECT_EQ(version.out, "mordavel 1.0.0\n");
+  struct Refused {
+    std::vector<std::string> args;
+    const char* told;
+  };
+  for (const Refused& r :
+       {Refused{{"--seed", "1x"},
+                "mordavel: --seed needs a whole number from 0 to 4294967295, not '1x'\n"},
+        Refused{{"--", "--seed", "5"}, "mordavel: unexpected argument '--seed'\n"}}) {
+    SCOPED_TRACE(r.args[0]);
+    const Finished refused = game(r.args);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, std::string(r.told) + "Try 'mordavel --help'.\n");
+  }
 }
 
 TEST(GameWindow, OpensWithTheStoryThePictureAndTheFixedButtonsInPlace) {
   RunningGame game;
   ASSERT_FALSE(game.window.empty()) << "no window titled \"Mordavel, v1.0\"";
-  EXPECT_EQ(trimmed(run("xdotool getwindowname " + game.window)), "Mordavel, v1.0");
-  std::map<std::string, int> geometry;
-  std::istringstream lines(run("xdotool getwindowgeometry --shell " + game.window));
-  for (std::string line; std::getline(lines, line);)
-    if (const auto eq = line.find('='); eq != std::string::npos)
-      geometry[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
-  EXPECT_EQ(geometry["WIDTH"], 800);
-  EXPECT_EQ(geometry["HEIGHT"], 600);
+  EXPECT_EQ(trimmed(run({"xdotool", "getwindowname", game.window})), "Mordavel, v1.0");
+  std::map<std::string, int> place = geometry(game.window);
+  EXPECT_EQ(place["WIDTH"], 800);
+  EXPECT_EQ(place["HEIGHT"], 600);
   // The game asks for no place (a window manager chooses one, as
   // window_manager_test.cpp shows); with none it stands in the screen's
   // top-left corner, FLTK keeping the room a title bar would take (one
   // pixel left, 20 above).
-  EXPECT_LE(geometry["X"], 1);
-  EXPECT_LE(geometry["Y"], 20);
+  EXPECT_LE(place["X"], 1);
+  EXPECT_LE(place["Y"], 20);
 
   const std::string story = game.story();
   EXPECT_EQ(story.rfind("Mordavel, v1.0\n\nGAME INTRODUCTION\n\n", 0), 0u) << story;

@@ -2,20 +2,16 @@
 // its standard input, output and error.
 #pragma once
 
-#include <sys/types.h>
-
 #include <map>
 #include <string>
 #include <vector>
 
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace mordavel::text_testing {
 
-struct Finished {
-  int status = -1;  // the exit status, or 128 + the signal that ended it
-  std::string out, err;
-};
+using testing::Finished;
 
 struct ChildSetup {
   std::string cwd;  // empty: the test's own
@@ -29,37 +25,17 @@ struct ChildSetup {
   int terminalColumns = 0;                 // > 0: standard output is a terminal this wide
 };
 
-class TextChild {
- public:
-  explicit TextChild(const std::vector<std::string>& args, const ChildSetup& setup = {});
-  ~TextChild();
-  TextChild(const TextChild&) = delete;
-  TextChild& operator=(const TextChild&) = delete;
-
-  pid_t pid() const { return pid_; }
-  // Writes all of text to the game's input, reading its output meanwhile.
-  void send(const std::string& text);
-  void closeInput();
-  // Reads output until it holds text; false if the game ended or the
-  // patience ran out first.
-  bool waitForOutput(const std::string& text);
-  // Closes the input, reads everything and waits for the end.
-  Finished finish();
-
- private:
-  // One round of reading (and writing what is left of toSend); false when
-  // the patience is gone.
-  bool pump(std::string* toSend);
-
-  testing::TempDir ownHome_{"mordavel-text-home"};
-  pid_t pid_ = -1;
-  int in_ = -1, out_ = -1, err_ = -1;
-  Finished result_;
+// The fresh home is made before the game starts and goes after it has ended.
+struct OwnHome {
+  testing::TempDir ownHome{"mordavel-text-home"};
 };
 
-// The environment of a game kept in home: HOME and the XDG folders of state,
-// config, data and cache under it.
-std::map<std::string, std::string> homeEnvironment(const std::string& home);
+// The game, started with these arguments; no test reaches the real desktop
+// unless it asks to.
+class TextChild : private OwnHome, public testing::Process {
+ public:
+  explicit TextChild(const std::vector<std::string>& args, const ChildSetup& setup = {});
+};
 
 // Runs the game with this input to its end.
 Finished runText(const std::vector<std::string>& args, const std::string& input,
