@@ -94,12 +94,13 @@ class KeptGame(PageTest):
         state, story = self.stored(STATE), self.stored(STORY)
         flipped = state[:40] + ("A" if state[40] != "A" else "B") + state[41:]
         cases = [
-            ("not even base64", {STATE: "not a kept game!"}, "it is not a kept game"),
+            ("not even base64", {STATE: "not a kept game!"}, "it is not what the game keeps"),
             ("cut short", {STATE: state[:len(state) // 2]}, None),
             ("a bit changed", {STATE: flipped}, None),
             ("another story", {STORY: story.replace("Sword", "Spoon")},
              "its story does not belong to it"),
-            ("a story too short", {STORY: story[:100]}, "its story is shorter than the game"),
+            ("a story too short", {STORY: story[:100]},
+             "its story: it is shorter than it should be"),
         ]
         for name, bad, why in cases:
             with self.subTest(name):
@@ -110,12 +111,12 @@ class KeptGame(PageTest):
                     self.store(key, value)
                 self.reload()
                 told = self.notice()
-                self.assertRegex(told, r"^Your kept game could not be read \(.+\): it was moved "
-                                       r"aside as game\.broken-[-0-9TZ]+ in this browser's "
-                                       r"storage, and a new game begins\.$")
+                self.assertRegex(told, r"^Your kept game could not be read \(.+\), so a new game "
+                                       r"begins\. The old one is kept as "
+                                       r"game\.broken-[-0-9TZ]+\.$")
                 if why:
                     self.assertIn(f"({why})", told)
-                aside = told.split("moved aside as ")[1].split(" ")[0]
+                aside = told.split("kept as ")[1][:-1]
                 self.assertEqual(self.stored(f"mordavel/{aside}/state"), bad.get(STATE, state))
                 self.assertEqual(self.stored(f"mordavel/{aside}/story/0"), bad.get(STORY, story))
                 self.assertStoryEqual(terminal_story(1, []), self.story())
@@ -144,11 +145,12 @@ class KeptGame(PageTest):
         self.store("mordavel/scores", "mordavel scores 1\nnot a game\nend 00000000\n")
         self.press(labels[:5], [])
         told = self.notice()
-        self.assertRegex(told, r"^Your score record could not be read \(.+\): it was moved aside as "
-                               r"scores\.broken-[-0-9TZ]+, and a new one begins\. Your best: 10 on "
+        self.assertRegex(told, r"^Your score record could not be read \(.+\), so a new one "
+                               r"begins; the old one is moved aside\.\n\nYour best: 10 on "
                                r"[-0-9]+; this game: 1st of 1\.$")
-        aside = told.split("moved aside as ")[1].split(",")[0]
-        self.assertEqual(self.stored("mordavel/" + aside),
+        aside = [key for key in self.keys_stored() if key.startswith("mordavel/scores.broken-")]
+        self.assertEqual(len(aside), 1, self.keys_stored())
+        self.assertEqual(self.stored(aside[0]),
                          "mordavel scores 1\nnot a game\nend 00000000\n")
         self.assertRegex(self.stored("mordavel/scores"), r"^mordavel scores 1\n\d+ died 10 6 0 0\n")
 
@@ -160,14 +162,53 @@ class KeptGame(PageTest):
                 "  catch (full) {}"
                 "}")
         self.reload()
-        self.assertRegex(self.notice(), r"^This browser does not let the game be kept \(.+\): "
-                                        r"play on, but the game is lost when the page closes\.$")
+        self.assertRegex(self.notice(), r"^Mordavel could not keep your game \(.+\): it tries "
+                                        r"again after your next move\.$")
         keys = []
         self.press(["Take Sword", "Go East", "Go South"], keys)
         self.assertEqual(self.notice(), "", "told once")
         self.assertStoryEqual(terminal_story(1, keys), self.story())
         self.assertNotIn(STATE, self.keys_stored())
 
+    def test_a_second_page_says_it_keeps_nothing_and_the_first_loses_no_move(self):
+        seed, labels = TO_THE_EXIT
+        self.open(f"?seed={seed}")
+        keys = []
+        self.press(labels[:2], keys)
+        first = self.driver.current_window_handle
+        self.driver.switch_to.new_window("tab")
+        self.open(f"?seed={seed}")
+        self.assertEqual(self.notice(), "Mordavel is already running and keeps your game "
+                                        "there: this game will not be kept.")
+        kept = self.stored(STATE)
+        self.click("Go East")
+        self.assertEqual(self.stored(STATE), kept, "the second page keeps nothing")
+        self.driver.close()
+        self.driver.switch_to.window(first)
+        self.press(labels[2:4], keys)
+        self.reload()
+        self.assertRegex(self.notice(), r"^Your game from .+ goes on\. New game$")
+        self.assertStoryEqual(terminal_story(seed, keys), self.story())
+
+    def test_a_reload_right_after_the_winning_press_ends_the_game_as_it_would_have(self):
+        seed, labels = TO_THE_EXIT
+        self.open(f"?seed={seed}")
+        keys = []
+        self.press(labels[:-1], keys)
+        self.press(labels[-1:], keys)  # the keys typed, for the terminal's story
+        self.js("localStorage.clear();")
+        self.open(f"?seed={seed}")
+        self.press(labels[:-1], [])
+        # The winning press, and the page gone before the tick that acts on it
+        # (its timer never runs).
+        self.js("window.setTimeout = () => 0; arguments[0].click(); location.reload();",
+                self.button(labels[-1]))
+        self.settle("the page after a reload")
+        self.assertStoryEqual(terminal_story(seed, keys), self.story())
+        self.assertEqual(self.fixed(), "rvh")  # as at every game over
+        self.assertRegex(self.notice(), r"^Your game from .+ goes on\.\n\nYour best: 75 on "
+                                        r"[-0-9]+; this game: 1st of 1\. New game$")
+        self.assertRegex(self.stored("mordavel/scores"), r"\n\d+ escaped 75 14 0 0\n")
 
 if __name__ == "__main__":
     unittest.main()

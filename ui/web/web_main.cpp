@@ -1,8 +1,9 @@
-// Mordavel in a web page: the game starts when the page has loaded it and
-// then answers the page's events; main returns, the page stays.
+// Mordavel in a web page: the page starts the game (web_start) once it
+// knows whether this page keeps it, and then sends it its events.
+#include <emscripten/emscripten.h>
+
 #include "ui/web/web_platform.h"
 
-int main() {
-  mordavel::playInPage();
-  return 0;
-}
+extern "C" EMSCRIPTEN_KEEPALIVE void web_start() { mordavel::playInPage(); }
+
+int main() { return 0; }

@@ -41,9 +41,41 @@ var Module = (() => {
   });
   webKeys(view, press);
 
-  view.page.store = webStore(view.say);
+  const store = webStore();
+  view.page.store = store;
+  // What the game has to tell outside the story; a game that goes on offers
+  // a new one, which starts as the page comes up again.
+  const kNewGame = 'mordavel/new-game';
+  view.page.notice = (text, offerNewGame) => {
+    view.say(text, offerNewGame ? 'New game' : null, () => {
+      sessionStorage.setItem(kNewGame, '1');
+      location.reload();
+    });
+  };
+  view.page.newGameAsked = () => {
+    const asked = sessionStorage.getItem(kNewGame) !== null;
+    sessionStorage.removeItem(kNewGame);
+    return asked;
+  };
+
+  // One page keeps the game: the first to hold the lock, for as long as it
+  // is open. Another plays a game it does not keep, and says so.
+  const locked = !navigator.locks ? Promise.resolve(true) :
+    new Promise((resolve) => {
+      navigator.locks.request('mordavel-game', {ifAvailable: true}, (lock) => {
+        resolve(lock !== null);
+        return lock && new Promise(() => {});
+      }).catch(() => resolve(true));
+    });
+  // A page that goes away keeps what changed since the last keep.
+  addEventListener('pagehide', () => Module._web_leave && Module._web_leave());
+
   return {
     page: view.page,
+    onRuntimeInitialized: () => locked.then((keeping) => {
+      store.access = keeping ? 0 : 1;
+      Module._web_start();
+    }),
     onAbort: () => view.say('The game could not start in this browser.'),
   };
 })();

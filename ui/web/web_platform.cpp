@@ -6,13 +6,18 @@
 #include <memory>
 
 #include "app/game.h"
-#include "ui/web/web_keep.h"
+#include "session/kept_session.h"
+#include "ui/web/web_store.h"
 #include "ui/window_mgr.h"
 
-// The page's side of the seam lives in web_page.js (Module.page); each of
+// The page's side of the seam lives in web_view.js (Module.page); each of
 // these hands it one thing.
 // clang-format off
 EM_JS(double, page_seed, (), { return Module.page.seed(); });
+EM_JS(int, page_new_game_asked, (), { return Module.page.newGameAsked() ? 1 : 0; });
+EM_JS(void, page_notice, (const char* text, int offerNewGame), {
+  Module.page.notice(UTF8ToString(text), offerNewGame !== 0);
+});
 EM_JS(void, page_open, (const char* title, const char* labels), {
   Module.page.open(UTF8ToString(title), UTF8ToString(labels));
 });
@@ -38,9 +43,18 @@ namespace {
 struct PageGame {
   std::unique_ptr<SteppedClock> stepped;
   PageClock wallClock;
-  std::unique_ptr<WebPlatform> platform;
+  WebStore store;
+  WebPlatform platform;
+  KeptSession session{platform, store};
   std::unique_ptr<Game> game;
-  std::unique_ptr<PageKeeper> keeper;
+
+  // What the session has to tell, in one notice.
+  void tellNews(std::string text = {}, bool offerNewGame = false) {
+    for (const std::string& notice : session.takeNotices())
+      text += (text.empty() ? "" : "\n\n") + notice;
+    if (const auto place = session.takeGameOver()) text += (text.empty() ? "" : "\n\n") + *place;
+    if (!text.empty()) platform.notify(text, offerNewGame);
+  }
 };
 PageGame* thePage = nullptr;
 
@@ -84,9 +98,7 @@ void WebPlatform::setVisible(WidgetId fixedButton, bool visible) {
   visibleChanged_ = true;
 }
 
-void WebPlatform::openWebAddress(const std::string& address) {
-  page_open_address(address.c_str());
-}
+void WebPlatform::openWebAddress(const std::string& address) { page_open_address(address.c_str()); }
 
 void WebPlatform::openDocument(const std::string& name) { page_open_document(name.c_str()); }
 
@@ -99,11 +111,11 @@ void WebPlatform::press(WidgetId id) { deliver(Event{Event::Kind::Press, id}, tr
 
 void WebPlatform::deliver(const Event& event, bool pressed) {
   if (handler_) handler_(event);
-  const std::string told = pending_;
   flush(pressed);
-  // Every event the page sends is a press or the tick after one, and even a
-  // tick that shows nothing moves a seeded game's clock: each is kept.
-  if (keeper_) keeper_->keep(told);
+}
+
+void WebPlatform::notify(const std::string& text, bool offerNewGame) {
+  page_notice(text.c_str(), offerNewGame ? 1 : 0);
 }
 
 void WebPlatform::flush(bool pressed) {
@@ -111,8 +123,8 @@ void WebPlatform::flush(bool pressed) {
   std::string actions;
   if (actionsChanged_) {
     for (const auto& [id, button] : actions_)
-      actions += std::to_string(id) + "\t" + std::to_string(button.first) + "\t" + button.second +
-                 "\n";
+      actions +=
+          std::to_string(id) + "\t" + std::to_string(button.first) + "\t" + button.second + "\n";
   }
   int shown = 0;
   for (const auto& [id, visible] : visible_)
@@ -127,38 +139,50 @@ void WebPlatform::flush(bool pressed) {
 void playInPage() {
   if (thePage) return;
   thePage = new PageGame;
+  PageGame& page = *thePage;
+  page.session.open(page_new_game_asked() != 0);
   // A seed from the page's address makes the dice of a new game repeat, as
-  // the terminal's --seed does; otherwise they follow the wall clock.
+  // the terminal's --seed does, and a kept game that had such dice goes on
+  // with them; otherwise they follow the wall clock.
   const double seed = page_seed();
-  Chance* chance = &thePage->wallClock;
-  if (seed >= 0) {
-    thePage->stepped = std::make_unique<SteppedClock>(static_cast<std::uint32_t>(seed));
-    chance = thePage->stepped.get();
+  if (seed >= 0 || page.session.keptSteppedClock()) {
+    page.stepped = std::make_unique<SteppedClock>(seed >= 0 ? static_cast<std::uint32_t>(seed)
+                                                            : page.wallClock.milliseconds());
+    page.platform.moveWithTheClock(page.stepped.get());
   }
-  thePage->platform = std::make_unique<WebPlatform>(thePage->stepped.get());
-  thePage->game = std::make_unique<Game>(*thePage->platform, *chance);
-  thePage->keeper = std::make_unique<PageKeeper>(*thePage->game);
-  WebPlatform& platform = *thePage->platform;
+  Chance& chance = page.stepped ? static_cast<Chance&>(*page.stepped) : page.wallClock;
+  page.game = std::make_unique<Game>(page.session.platform(), chance);
   // The kept game goes on as it was kept, after its last tick.
-  if (thePage->keeper->resume(platform)) {
-    platform.show();
-    platform.keepWith(thePage->keeper.get());
-    return;
+  if (page.session.resume(*page.game)) {
+    page.platform.appendStory(page.session.keptStory());
+    page.platform.show();
+    // A game left between a press and its tick gets that tick first, and
+    // what it tells follows the notice that the game goes on.
+    if (page.session.tickOwed()) page.platform.tick();
+    page.tellNews(page.session.goesOnNotice(), true);
+  } else {
+    page.tellNews();
+    page.session.startNew(*page.game);
+    // As in the window, a tick comes before the first press can.
+    page.platform.tick();
+    page.tellNews();
   }
-  platform.keepWith(thePage->keeper.get());
-  thePage->game->app.Init();
-  // As in the window, a tick comes before the first press can.
-  platform.tick();
+  // From now on, what each event has to tell is told after it.
+  page.session.afterEveryEvent([&page] { page.tellNews(); });
 }
 
 }  // namespace mordavel
 
-// The page's events, called from web_page.js.
+// The page's events, called from web_page.js and web_keys.js.
 extern "C" {
 EMSCRIPTEN_KEEPALIVE void web_tick() {
-  if (mordavel::thePage) mordavel::thePage->platform->tick();
+  if (mordavel::thePage) mordavel::thePage->platform.tick();
 }
 EMSCRIPTEN_KEEPALIVE void web_press(unsigned id) {
-  if (mordavel::thePage) mordavel::thePage->platform->press(id);
+  if (mordavel::thePage) mordavel::thePage->platform.press(id);
+}
+// The page is going away: what changed since the last keep is kept now.
+EMSCRIPTEN_KEEPALIVE void web_leave() {
+  if (mordavel::thePage) mordavel::thePage->session.finish();
 }
 }

@@ -1,5 +1,5 @@
 // The game in a web page: the core runs as WebAssembly and this platform
-// hands what it shows to the page's script (web_page.js), once per event.
+// hands what it shows to the page's script (web_view.js), once per event.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,6 @@
 
 namespace mordavel {
 
-class PageKeeper;
-
 // The browser's wall clock, so that two visits start different games.
 class PageClock : public Chance {
  public:
@@ -22,8 +20,8 @@ class PageClock : public Chance {
 
 class WebPlatform : public Platform {
  public:
-  // When clock is given it moves with the ticks (the page's ?seed=).
-  explicit WebPlatform(SteppedClock* clock = nullptr) : clock_(clock) {}
+  // A clock that moves with the ticks (the page's ?seed=, or a kept game's).
+  void moveWithTheClock(SteppedClock* clock) { clock_ = clock; }
 
   void listen(EventHandler handler) override { handler_ = std::move(handler); }
   void openWindow(const std::string& title, const std::string& visitLabel) override;
@@ -49,8 +47,8 @@ class WebPlatform : public Platform {
   void press(WidgetId id);
   // Hands the page what changed outside an event (a resumed game).
   void show() { flush(false); }
-  // From now on, what each event changed is kept.
-  void keepWith(PageKeeper* keeper) { keeper_ = keeper; }
+  // A notice outside the story; with offerNewGame, a button for a new game.
+  void notify(const std::string& text, bool offerNewGame = false);
 
  private:
   void deliver(const Event& event, bool pressed);
@@ -58,8 +56,7 @@ class WebPlatform : public Platform {
   // buttons, the fixed buttons shown.
   void flush(bool pressed);
 
-  SteppedClock* clock_;
-  PageKeeper* keeper_ = nullptr;
+  SteppedClock* clock_ = nullptr;
   EventHandler handler_;
   std::string pending_;
   std::map<WidgetId, std::pair<int, std::string>> actions_;  // row, label

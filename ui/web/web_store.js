@@ -1,18 +1,27 @@
-// The kept game in localStorage, as the desktop keeps it in files: the
-// snapshot (keep/kept_game.h, in base64) replaced whole at every keep,
-// and the story beside it in pieces of which only the last is rewritten.
-// A game that cannot be read goes to game.broken-TIME, one replaced by a
-// new game to backup; nothing kept is ever simply deleted. What the player
-// is told of it goes to say, the page's notice.
-function webStore(say) {
+// The browser's side of the game's store: what the game keeps, in this
+// browser's localStorage, laid out as the desktop lays out its files. The
+// snapshot (in base64) is replaced whole; the story lies in pieces of which
+// only the last is rewritten; a game moved aside goes to game.broken-TIME,
+// one a new game replaced to backup. Only the browser's own calls are made
+// here: what is kept when, and what the player is told, is the game's.
+// Items are numbered as the game numbers them: 0 the snapshot, 1 the
+// story, 2 the score record, 3 the settings (none on the web).
+function webStore() {
   'use strict';
   const kGame = 'mordavel/game/';
   const kScores = 'mordavel/scores';
   const kPiece = 65536;
-  let story = null;  // the kept story's pieces: how many, and the last
-  let kept = [];     // what keptLength read, for keptBytes
   const storage = () => window.localStorage;
   const pieceKey = (folder, n) => folder + 'story/' + n;
+  const taken = [];
+  // The kept story: its pieces, the last of them and its length in bytes.
+  let story = null;
+  const store = {
+    lastError: '',
+    // 0 this page keeps the game, 1 another page does (set by the page
+    // before the game starts), 2 this browser keeps nothing.
+    access: 0,
+  };
 
   function readStory(folder) {
     const pieces = [];
@@ -48,132 +57,149 @@ function webStore(say) {
   }
 
   const stamp = () => new Date().toISOString().replace(/[:.]/g, '-');
+  const bytesOf = (text) => new TextEncoder().encode(text);
+  const textOf = (bytes) => new TextDecoder().decode(bytes);
 
-  function writeStory(text, first) {
+  function knownStory() {
+    if (!story) {
+      const pieces = readStory(kGame);
+      story = {count: pieces.length, last: pieces[pieces.length - 1] || '',
+        bytes: bytesOf(pieces.join('')).length};
+    }
+    return story;
+  }
+
+  function writeStory(text, first, bytes) {
     let n = first;
     for (;;) {
       const piece = text.slice(0, kPiece);
       storage().setItem(pieceKey(kGame, n), piece);
-      if (text.length <= kPiece) {
-        story = {count: n + 1, last: piece};
-        return;
-      }
+      if (text.length <= kPiece) break;
       text = text.slice(kPiece);
       n++;
     }
+    story = {count: n + 1, last: text.slice(0, kPiece), bytes};
   }
 
-  function newGame() {
+  function replaceStory(text) {
+    for (const key of keysIn(kGame + 'story/')) storage().removeItem(key);
+    story = null;
+    writeStory(text, 0, bytesOf(text).length);
+  }
+
+  // Runs a change of the storage; false, with lastError, when it refuses.
+  function tried(change) {
     try {
-      for (const key of keysIn('mordavel/backup/')) storage().removeItem(key);
-      move(kGame, 'mordavel/backup/');
+      change();
+      return true;
     } catch (error) {
-      say('A new game could not be started: this browser\'s storage refused (' +
-          error.message + ').');
-      return;
+      store.lastError = error.message || String(error);
+      story = null;  // what is kept is no longer known
+      return false;
     }
-    location.reload();
   }
 
-  return {
-    // 0 the snapshot, 1 the story, 2 the score record: its length in
-    // bytes; -1 nothing kept, -2 not what the game keeps.
-    keptLength(which) {
+  return Object.assign(store, {
+    lockGame() {
+      return store.access;
+    },
+
+    // Its length in bytes: -1 nothing kept, -2 not what the game keeps.
+    length(item) {
       try {
-        if (which === 0) {
+        if (item === 0) {
           const state = storage().getItem(kGame + 'state');
           if (state === null) return -1;
-          kept[0] = Uint8Array.from(atob(state), (c) => c.charCodeAt(0));
-        } else if (which === 1) {
-          kept[1] = new TextEncoder().encode(readStory(kGame).join(''));
-        } else {
+          taken[0] = Uint8Array.from(atob(state), (c) => c.charCodeAt(0));
+        } else if (item === 1) {
+          const pieces = readStory(kGame);
+          if (!pieces.length) return -1;
+          taken[1] = bytesOf(pieces.join(''));
+        } else if (item === 2) {
           const record = storage().getItem(kScores);
           if (record === null) return -1;
-          kept[2] = new TextEncoder().encode(record);
+          taken[2] = bytesOf(record);
+        } else {
+          return -1;
         }
-        return kept[which].length;
+        return taken[item].length;
       } catch (error) {
         return error instanceof DOMException && error.name === 'InvalidCharacterError' ? -2 : -1;
       }
     },
 
-    keptBytes(which) {
-      const bytes = kept[which];
-      kept[which] = null;
+    take(item) {
+      const bytes = taken[item];
+      taken[item] = null;
       return bytes;
     },
 
-    resumed(keptAt, storyLength) {
-      const pieces = readStory(kGame);
-      const whole = pieces.join('');
-      if (whole.length === storyLength) {
-        story = {count: pieces.length, last: pieces[pieces.length - 1] || ''};
-      } else {  // a tail no snapshot counted
-        for (let n = 0; n < pieces.length; n++) storage().removeItem(pieceKey(kGame, n));
-        writeStory(whole.slice(0, storyLength), 0);
-      }
-      // As the desktop writes it; cheaper than the browser's date formats.
-      const at = new Date(keptAt * 1000);
-      const two = (n) => String(n).padStart(2, '0');
-      const when = keptAt > 0 ? ` from ${at.getFullYear()}-${two(at.getMonth() + 1)}-` +
-          `${two(at.getDate())} ${two(at.getHours())}:${two(at.getMinutes())}` : '';
-      say(`Your game${when} goes on.`, 'New game', newGame);
-    },
-
-    moveAside(why) {
-      const name = 'game.broken-' + stamp();
-      try {
-        move(kGame, 'mordavel/' + name + '/');
-      } catch (error) {
-        say(`Your kept game could not be read (${why}), nor moved aside in this browser's ` +
-            'storage: it stays as it was, and this game is not kept.');
-        return false;
-      }
-      say(`Your kept game could not be read (${why}): it was moved aside as ${name} in this ` +
-          'browser\'s storage, and a new game begins.');
-      return true;
-    },
-
-    // A game just ended: the record with it, and its place there. A
-    // record that could not be read is moved aside first.
-    keepScores(record, place, brokenWhy) {
-      let told = place;
-      try {
-        if (brokenWhy) {
-          const name = 'scores.broken-' + stamp();
-          storage().setItem('mordavel/' + name, storage().getItem(kScores));
-          told = `Your score record could not be read (${brokenWhy}): it was moved aside as ` +
-              `${name}, and a new one begins. ${place}`;
-        }
-        storage().setItem(kScores, record);
-      } catch (error) {
-        say(`${told} Mordavel cannot keep your scores (${error.message}).`);
-        return false;
-      }
-      say(told);
-      return true;
-    },
-
-    keep(state, told, fresh) {
-      try {
-        if (fresh) {
-          for (const key of keysIn(kGame)) storage().removeItem(key);
-          story = {count: 0, last: ''};
-        }
-        if (told || story.count === 0) writeStory(story.last + told, Math.max(story.count - 1, 0));
-        if (state.length) {
+    write(item, bytes) {
+      return tried(() => {
+        if (item === 0) {
           let binary = '';
-          for (const byte of state) binary += String.fromCharCode(byte);
+          for (const byte of bytes) binary += String.fromCharCode(byte);
           storage().setItem(kGame + 'state', btoa(binary));
-        } else {
-          storage().removeItem(kGame + 'state');  // an ended game is not kept
+        } else if (item === 1) {
+          replaceStory(textOf(bytes));
+        } else if (item === 2) {
+          storage().setItem(kScores, textOf(bytes));
         }
-        return true;
-      } catch (error) {
-        say('This browser does not let the game be kept (' + error.message + '): play on, ' +
-            'but the game is lost when the page closes.');
-        return false;
-      }
+      });
     },
-  };
+
+    // What lies after at (a tail no snapshot counts) goes first.
+    append(item, at, bytes) {
+      return tried(() => {
+        if (item !== 1) throw new Error('only the story is added to');
+        const kept = knownStory();
+        if (kept.bytes !== at) replaceStory(textOf(bytesOf(readStory(kGame).join('')).slice(0, at)));
+        writeStory(story.last + textOf(bytes), Math.max(story.count - 1, 0), at + bytes.length);
+      });
+    },
+
+    remove(item) {
+      return tried(() => {
+        if (item === 0) storage().removeItem(kGame + 'state');
+        if (item === 2) storage().removeItem(kScores);
+      });
+    },
+
+    // The name it now has, or '' when the storage refused.
+    moveAside(item) {
+      let name = '';
+      const moved = tried(() => {
+        if (item === 2) {
+          name = 'scores.broken-' + stamp();
+          storage().setItem('mordavel/' + name, storage().getItem(kScores));
+          storage().removeItem(kScores);
+        } else {
+          name = 'game.broken-' + stamp();
+          move(kGame, 'mordavel/' + name + '/');
+          story = null;
+        }
+      });
+      return moved ? name : '';
+    },
+
+    // The kept game becomes the backup; the older one goes only once the
+    // newer one has taken its place. A finished game's story is no game.
+    setAside() {
+      const backup = 'mordavel/backup/', older = 'mordavel/backup.old/';
+      const clear = (folder) => keysIn(folder).forEach((key) => storage().removeItem(key));
+      return tried(() => {
+        if (keysIn(older).length) keysIn(backup).length ? clear(older) : move(older, backup);
+        if (storage().getItem(kGame + 'state') === null) return;
+        move(backup, older);
+        try {
+          move(kGame, backup);
+        } catch (error) {
+          move(older, backup);
+          throw error;
+        }
+        clear(older);
+        story = null;
+      });
+    },
+  });
 }
