@@ -372,6 +372,12 @@ void KeptSession::gameEnded() {
   }
 }
 
+std::string KeptSession::scoresNotice() const {
+  const ScoreRecord::Read record = scores_.read();
+  return record.problem.empty() ? recordSummary(record.lines)
+                                : "Your score record could not be read (" + record.problem + ").";
+}
+
 void KeptSession::tellFromWriter(const std::string& notice) {
   std::lock_guard<std::mutex> lock(mutex_);
   // Once is enough: the player can do nothing about it between two moves.

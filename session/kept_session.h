@@ -85,6 +85,9 @@ class KeptSession {
   // After a game has ended: its place in the score record
   // ("Your best: ...; this game: 4th of 12."), once.
   std::optional<std::string> takeGameOver();
+  // The score record for a short notice: how many games it holds and the
+  // best of them, or why it cannot be read.
+  std::string scoresNotice() const;
   // Called after every event, for a front end that tells things as they
   // come (the window): then take them.
   void afterEveryEvent(std::function<void()> then) { eventDone_ = std::move(then); }

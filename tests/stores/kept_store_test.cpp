@@ -218,6 +218,24 @@ TEST_F(KeptStoreTest, AGameThatCannotBeSetAsideIsNeitherLostNorOverwritten) {
   EXPECT_EQ(readAll(folder_ / "backup" / "story"), "the kept game\n");
 }
 
+// What a new game that stopped half way leaves: the older backup moved to
+// backup.old, with or without the newer one in its place.
+TEST_F(KeptStoreTest, AnOlderBackupLeftBehindIsPutBackUnlessANewerOneTookItsPlace) {
+  const auto backup = [&](const fs::path& folder, const std::string& story) {
+    fs::create_directories(folder);
+    writeAll(folder / "story", story);
+  };
+  backup(folder_ / "backup.old", "the only backup\n");
+  { KeptFolder store(folder_.string()); }
+  EXPECT_EQ(readAll(folder_ / "backup" / "story"), "the only backup\n");
+  EXPECT_FALSE(fs::exists(folder_ / "backup.old"));
+
+  backup(folder_ / "backup.old", "an older backup\n");
+  { KeptFolder store(folder_.string()); }
+  EXPECT_EQ(readAll(folder_ / "backup" / "story"), "the only backup\n");
+  EXPECT_FALSE(fs::exists(folder_ / "backup.old"));
+}
+
 TEST_F(KeptStoreTest, AFailedKeepLeavesThePreviousGameAndTheNextKeepWritesWhatWasMissed) {
   KeptFolder store(folder_.string());
   keepGame(store, {"start\n"});

@@ -7,9 +7,7 @@
 
 #include <cstdio>
 
-#include "formats/scores.h"
 #include "os/xdg_dirs.h"
-#include "session/score_record.h"
 
 namespace mordavel {
 
@@ -121,12 +119,7 @@ void FltkGame::tellNews() {
   toldGameOver_ = place.has_value();
 }
 
-void FltkGame::showScores() {
-  const ScoreRecord::Read record = ScoreRecord(store_).read();
-  platform_.notify(record.problem.empty()
-                       ? recordSummary(record.lines)
-                       : "Your score record could not be read (" + record.problem + ").");
-}
+void FltkGame::showScores() { platform_.notify(session_.scoresNotice()); }
 
 void FltkGame::settingsChanged() {
   Fl::remove_timeout(onSettingsQuiet, this);
