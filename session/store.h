@@ -54,8 +54,8 @@ class Store {
   // All of item, when it holds at most most bytes.
   virtual Read read(Item item, std::size_t most) = 0;
   // The first length bytes of item, whatever follows them; Refused when it
-  // is shorter.
-  virtual Read readPrefix(Item item, std::size_t length) = 0;
+  // is shorter. Unless a store can read just those, all of it is read.
+  virtual Read readPrefix(Item item, std::size_t length);
   // Replaces item whole, or leaves it as it was.
   virtual bool write(Item item, std::string_view bytes, std::string& error) = 0;
   // Writes bytes at offset at of item, dropping whatever lay beyond it,

@@ -63,18 +63,6 @@ Store::Read RecordingStore::read(Item item, std::size_t most) {
   return out;
 }
 
-Store::Read RecordingStore::readPrefix(Item item, std::size_t length) {
-  Read out = read(item, std::string::npos);
-  if (out.outcome != Read::Outcome::Read) return out;
-  if (out.bytes.size() < length) {
-    out = Read{};
-    out.outcome = Read::Outcome::Refused;
-    out.why = "it is shorter than it should be";
-    return out;
-  }
-  out.bytes.resize(length);
-  return out;
-}
 
 bool RecordingStore::write(Item item, std::string_view bytes, std::string& error) {
   if (fails(std::string("write ") + nameOf(item), error)) return false;

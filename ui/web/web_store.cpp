@@ -73,18 +73,6 @@ Store::Read WebStore::read(Item item, std::size_t most) {
   return out;
 }
 
-Store::Read WebStore::readPrefix(Item item, std::size_t length) {
-  Read out = read(item, ~std::size_t{0} >> 1);
-  if (out.outcome != Read::Outcome::Read) return out;
-  if (out.bytes.size() < length) {
-    out = Read{};
-    out.outcome = Read::Outcome::Refused;
-    out.why = "it is shorter than it should be";
-    return out;
-  }
-  out.bytes.resize(length);
-  return out;
-}
 
 bool WebStore::write(Item item, std::string_view bytes, std::string& error) {
   return done(store_write(number(item), bytes.data(), static_cast<int>(bytes.size())), error);

@@ -14,7 +14,6 @@ class WebStore : public Store {
   bool lockScores(std::string& error) override;
   void unlockScores() override {}
   Read read(Item item, std::size_t most) override;
-  Read readPrefix(Item item, std::size_t length) override;
   bool write(Item item, std::string_view bytes, std::string& error) override;
   bool append(Item item, std::uint64_t at, std::string_view bytes, std::string& error) override;
   bool remove(Item item, std::string& error) override;
