@@ -73,6 +73,9 @@ std::optional<StoryMark> storyMarkOf(std::string_view snapshot, std::string& why
 
 std::uint32_t storyChecksum(std::string_view story) { return crc32(story); }
 
+// The times a game can have been kept at: from 2000 to 2100.
+constexpr std::int64_t kEarliest = 946684800, kLatest = 4102444800;
+
 // A time as the player reads it: "2025-03-12 14:25", local time.
 std::string keptTimeText(std::time_t when) { return localTimeText(when, "%Y-%m-%d %H:%M"); }
 
@@ -197,7 +200,12 @@ bool KeptSession::resume(Game& game) {
   }
   startTracking(game, restored.info.story);
   story_ = std::move(kept.story);
-  keptAt_ = restored.info.keptAt > 0 ? static_cast<std::time_t>(restored.info.keptAt) : kept.keptAt;
+  // A time no game was kept at (a clock gone wrong, a file made by hand)
+  // gives way to the store's, and then to none.
+  const auto sane = [](std::int64_t when) { return when >= kEarliest && when < kLatest; };
+  keptAt_ = sane(restored.info.keptAt) ? static_cast<std::time_t>(restored.info.keptAt)
+            : sane(kept.keptAt)        ? kept.keptAt
+                                       : 0;
   wholeNext_ = false;
   const Note note = readNote(restored.info.note);
   roomsSeen_ = note.roomsSeen;

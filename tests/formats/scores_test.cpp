@@ -2,6 +2,7 @@
 // the record keeps, and two copies adding at once.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "keep/kept_game.h"
 #include "support/temp_dir.h"
@@ -154,6 +156,30 @@ TEST_F(ScoresTest, AddingKeepsTheRecordPrivateAndABrokenOneIsMovedAsideNotLost) 
   for (const auto& entry : fs::directory_iterator(folder_))
     aside += entry.path().filename().string().rfind("scores.broken-", 0) == 0;
   EXPECT_EQ(aside, 1);
+}
+
+TEST_F(ScoresTest, ALockThatIsNotAPlainFileIsMovedAsideAndTheGameIsRecorded) {
+  const std::vector<std::function<void(const fs::path&)>> spoil = {
+      [](const fs::path& lock) { fs::create_directories(lock / "in the way"); },
+      [](const fs::path& lock) { ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0); },
+      [](const fs::path& lock) { fs::create_symlink("/dev/null", lock); },
+  };
+  for (std::size_t i = 0; i < spoil.size(); ++i) {
+    SCOPED_TRACE(i);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    spoil[i](fs::path(folder_) / "scores.lock");
+    FileStore files("", folder_, "");
+    ScoreRecord record(files);
+    std::string error;
+    ASSERT_TRUE(record.add(game(70, 3), error)) << error;
+    EXPECT_EQ(record.read().lines, std::vector<ScoreLine>{game(70, 3)});
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(fs::path(folder_) / "scores.lock")));
+    int aside = 0;
+    for (const auto& entry : fs::directory_iterator(folder_))
+      aside += entry.path().filename().string().rfind("scores.lock.broken-", 0) == 0;
+    EXPECT_EQ(aside, 1);
+  }
 }
 
 TEST_F(ScoresTest, TwoCopiesAddingAtOnceLoseNoGame) {

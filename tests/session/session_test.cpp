@@ -12,6 +12,7 @@
 #include "app/chance.h"
 #include "app/game.h"
 #include "formats/scores.h"
+#include "keep/kept_state.h"
 #include "session/kept_session.h"
 #include "session/recording_store.h"
 #include "support/recording_platform.h"
@@ -156,6 +157,21 @@ TEST(Session, SaysWhenTheGameThatGoesOnWasKeptAndHowToStartAnother) {
                                           "\\d\\d:\\d\\d goes on; n starts a new game instead.")))
       << notice;
   EXPECT_EQ(again.session().goesOnNotice(), notice.substr(0, notice.find(';')) + ".");
+}
+
+TEST(Session, AKeptTimeNoGameCanHaveIsNotShown) {
+  RecordingStore store;
+  { Play(store).move(); }
+  KeptState state;
+  ASSERT_TRUE(decodeKept(store.items[Item::State], state));
+  for (const std::int64_t when : {std::int64_t{-1}, std::int64_t{0}, INT64_MAX}) {
+    state.info.keptAt = when;
+    store.items[Item::State] = encodeKept(state);
+    Play again(store);
+    ASSERT_TRUE(again.resumed) << when;
+    // The store in memory keeps no time of its own either.
+    EXPECT_EQ(again.session().goesOnNotice(), "Your game goes on.") << when;
+  }
 }
 
 TEST(Session, ANewGameInsteadKeepsTheOldOneAsTheBackupOnceItIsFirstKept) {
