@@ -327,6 +327,7 @@ void KeptSession::keepNow() {
     }
     std::string error;
     if (p.setAside && !store_->setAside(error)) {
+      keptNot(error);
       tellFromWriter("Mordavel cannot keep your old game aside (" + error +
                      "), so this game will not be kept.");
       return;
@@ -335,9 +336,12 @@ void KeptSession::keepNow() {
                       p.whole ? KeptStore::StoryWrite::Whole : KeptStore::StoryWrite::Append,
                       error)) {
       writeFailed_ = true;
+      keptNot(error);
       tellFromWriter("Mordavel could not keep your game (" + error +
                      "): it tries again after your next move.");
+      return;
     }
+    lastKeepFailed_ = false;
   });
 }
 
@@ -409,9 +413,20 @@ std::vector<std::string> KeptSession::takeNotices() {
 
 std::optional<std::string> KeptSession::takeGameOver() { return std::exchange(gameOver_, {}); }
 
-void KeptSession::finish() {
+void KeptSession::keptNot(const std::string& error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  lastKeepError_ = error;
+  lastKeepFailed_ = true;
+}
+
+bool KeptSession::finish() {
   if (game_ && dirty_ && !ended_) keepNow();
   files_.settle();
+  if (!lastKeepFailed_.exchange(false)) return true;
+  std::lock_guard<std::mutex> lock(mutex_);
+  notices_.push_back("Mordavel could not keep your last moves (" + lastKeepError_ +
+                     "): the game goes on next time from where it was last kept.");
+  return false;
 }
 
 }  // namespace mordavel

@@ -96,8 +96,10 @@ class KeptSession {
   bool writing() const { return inFlight_ > 0; }
 
   // Keeps what changed and waits until everything is written: at close and
-  // on the ending signals.
-  void finish();
+  // on the ending signals. False when the game as it stands could not be
+  // kept: takeNotices() then says so, for the front end to tell before it
+  // ends.
+  bool finish();
   // Runs a job of the front end's own (writing its settings) where the
   // store writes, after what was asked before.
   void writeLater(std::function<void()> job) { post(std::move(job)); }
@@ -119,6 +121,7 @@ class KeptSession {
   void takeWriterNotices();
   void tell(const std::string& notice) { notices_.push_back(notice); }
   void tellFromWriter(const std::string& notice);
+  void keptNot(const std::string& error);
 
   Platform& screen_;
   Store& files_;
@@ -151,6 +154,8 @@ class KeptSession {
   std::mutex mutex_;
   std::shared_ptr<Pending> open_;  // the keep the next one may join, while it waits
   std::atomic<bool> writeFailed_{false};
+  std::atomic<bool> lastKeepFailed_{false};  // the last keep written failed
+  std::string lastKeepError_;
   std::vector<std::string> writerNotices_;
   std::vector<std::string> toldFromWriter_;
   std::atomic<int> inFlight_{0};

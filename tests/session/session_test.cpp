@@ -281,20 +281,30 @@ TEST(Session, EveryWriteThatFailsIsToldAndLeavesAWholeGameToGoOnFrom) {
     }
     const std::string failedCall = store.calls[static_cast<std::size_t>(n) - 1];
     SCOPED_TRACE("failing call " + std::to_string(n) + ": " + failedCall);
-    ASSERT_EQ(notices.size(), 1u);
     store.failAt = 0;
     Play next(store);
     if (failedCall == "lock game") {
-      EXPECT_EQ(notices[0],
-                "Mordavel cannot keep your game (no room left for lock game): you can "
-                "play, but this game will not be kept.");
+      EXPECT_EQ(notices, std::vector<std::string>{"Mordavel cannot keep your game (no room left "
+                                                  "for lock game): you can play, but this game "
+                                                  "will not be kept."});
       EXPECT_FALSE(next.resumed);
       continue;
     }
-    EXPECT_EQ(notices[0], "Mordavel could not keep your game (no room left for " + failedCall +
-                              "): it tries again after your next move.");
+    const std::string because = "(no room left for " + failedCall + ")";
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices[0], "Mordavel could not keep your game " + because +
+                              ": it tries again after your next move.");
     ASSERT_TRUE(next.resumed);
-    EXPECT_TRUE(next.kept == never[8] || next.kept == never[7]) << next.kept.size();
+    // The last keep failing loses the last move, and the program says so as it ends.
+    if (next.kept == never[7]) {
+      EXPECT_EQ(notices, (std::vector<std::string>{
+                             notices[0], "Mordavel could not keep your last moves " + because +
+                                             ": the game goes on next time from where it "
+                                             "was last kept."}));
+    } else {
+      EXPECT_EQ(next.kept, never[8]);
+      EXPECT_EQ(notices.size(), 1u);
+    }
     while (next.story().size() < never[8].size()) next.move();
     EXPECT_EQ(next.story(), never[8]);
   }

@@ -70,6 +70,14 @@ FltkGame::~FltkGame() {
   }
 }
 
+int FltkGame::finish() {
+  keepSettings();
+  const bool kept = session_.finish();
+  for (const std::string& notice : session_.takeNotices())
+    std::fprintf(stderr, "mordavel: %s\n", notice.c_str());
+  return kept ? 0 : 3;
+}
+
 void FltkGame::start(bool freshGame, std::optional<std::uint32_t> seed) {
   std::string complaint;
   if (const auto kept = settingsFile_.read(complaint)) keptSettings_ = *kept;

@@ -37,6 +37,10 @@ class FltkGame {
   // way becomes the kept backup. Not from inside the game's own event.
   void newGame();
 
+  // Keeps the game and the settings once the window has closed. Returns
+  // the exit status: 3 when the game could not be kept (said on stderr).
+  int finish();
+
   FltkPlatform& platform() { return platform_; }
 
  private:

@@ -31,7 +31,8 @@ const char* const kHelp =
     "      --version print the version and exit\n"
     "  --            end of the options\n"
     "\n"
-    "Exit status: 0 when the window is closed; 2 for bad arguments.\n"
+    "Exit status: 0 when the window is closed; 2 for bad arguments; 3 when the\n"
+    "game as it stood could not be kept (said on standard error).\n"
     "\n"
     "Keys in the window (F1 lists them there too):\n";
 
@@ -54,5 +55,5 @@ int main(int argc, char** argv) {
   mordavel::FltkGame game(chance);
   game.start(line.flags.count("--new") > 0, line.seed);
   Fl::run();
-  return 0;
+  return game.finish();
 }

@@ -160,8 +160,11 @@ int playInTerminal(const TextOptions& options) {
   }
   SignalGuard::forget();
   platform.flush();
-  // Whatever ended the game, it is kept before the program ends.
-  session.finish();
+  // Whatever ended the game, it is kept before the program ends; a keep
+  // that failed is told, and in the exit status.
+  if (!session.finish() && status == 0) status = 3;
+  for (const std::string& notice : session.takeNotices())
+    std::cerr << "mordavel-text: " << notice << "\n";
 
   if (platform.outputError() != 0) {
     std::cerr << "mordavel-text: cannot write to standard output: "

@@ -63,8 +63,9 @@ const char* const kTextHelp =
     "  --                 end of the options\n"
     "\n"
     "Exit status: 0 after q or the end of the input; 1 when the transcript or\n"
-    "standard output could not be written; 2 for bad arguments; 128+N when\n"
-    "ended by signal N (the game is kept and the transcript written first).\n";
+    "standard output could not be written; 2 for bad arguments; 3 when the game\n"
+    "as it stood could not be kept (said on standard error); 128+N when ended\n"
+    "by signal N (the game is kept and the transcript written first).\n";
 
 namespace {
 
