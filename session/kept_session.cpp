@@ -365,6 +365,8 @@ void KeptSession::gameEnded() {
   // at once, for its place is told only once it is there.
   files_.settle();
   takeWriterNotices();
+  // A finished game is kept no more: no move of it is lost now.
+  lastKeepFailed_ = false;
   const ScoreRecord::Read before = scores_.read();
   std::string error;
   if (!scores_.add(line, error)) {

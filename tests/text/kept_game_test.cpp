@@ -346,6 +346,23 @@ TEST(TextKept, AScoreRecordThatCannotBeWrittenIsToldOnceAndTheGamePlaysOn) {
             std::string::npos);
 }
 
+TEST(TextKept, AGameThatCannotBeKeptAsTheProgramEndsIsToldAndTheExitStatusSaysSo) {
+  // No file may grow past 16 KB: once the story passes that, no keep can
+  // add to it, and the moves since the last keep are lost at the end.
+  const SeededMoves moves(3, 80);
+  ASSERT_FALSE(moves.ended);
+  ASSERT_GT(moves.story.size(), 20000u);
+  ChildSetup setup;
+  setup.fileSizeLimit = 16 << 10;
+  const Finished run = runText({"--seed", "3"}, moves.input() + "q\n", setup);
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_EQ(count(run.out, "Mordavel could not keep your game ("), 1u);
+  EXPECT_EQ(count(run.err, "mordavel-text: Mordavel could not keep your last moves ("), 1u) << run.err;
+  EXPECT_NE(run.err.find("): the game goes on next time from where it was last kept.\n"),
+            std::string::npos)
+      << run.err;
+}
+
 TEST(TextKept, EachGameOverOfARunCountsTheGamesThatEndedBeforeIt) {
   // Random moves restart each game that ends; the record written after one
   // game over is read at the next, however quick the next one is.
