@@ -53,8 +53,10 @@ bool decodeSettings(const std::string& text, WindowSettings& settings, std::stri
       why = "its last line is cut short";
       return false;
     }
-    const std::string_view line = rest.substr(0, newline);
+    std::string_view line = rest.substr(0, newline);
     rest.remove_prefix(newline + 1);
+    // A file edited on a system that ends its lines with CR LF.
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.front() == '#') continue;
     if (!versioned) {
       if (line != kVersion) {

@@ -70,6 +70,11 @@ TEST(Settings, AFileThatCannotBeUsedIsNotUsedAndIsMovedAsideWithTheReason) {
       {"mordavel settings 1\ncolour red\n", "it has a line that cannot be used: colour red"},
       {std::string("mordavel settings 1\nzoom 1\0\n", 28),
        "it has a line that cannot be used: zoom 1?"},
+      // CR LF line ends are read, and what is wrong in them is still said.
+      {"mordavel settings 2\r\nzoom 2\r\n", "it was written by a newer version"},
+      {"mordavel settings 1\r\nzoom 2\r", "its last line is cut short"},
+      {"mordavel settings 1\r\nzoom 2\r\r\n", "it has a line that cannot be used: zoom 2?"},
+      {"mordavel settings 1\r\nzoom\r2\r\n", "it has a line that cannot be used: zoom?2"},
   };
   for (const auto& [text, why] : bad) {
     testing::TempDir home("mordavel-settings");
@@ -84,6 +89,20 @@ TEST(Settings, AFileThatCannotBeUsedIsNotUsedAndIsMovedAsideWithTheReason) {
     EXPECT_NE(complaint.find("; the file is now " + files.where(Store::Item::Settings) + ".broken-"), std::string::npos)
         << complaint;
     EXPECT_FALSE(fs::exists(files.where(Store::Item::Settings)));
+  }
+}
+
+TEST(Settings, AFileEditedElsewhereIsReadWhateverItsLineEnds) {
+  const std::string cases[] = {
+      "mordavel settings 1\nzoom 3\nwindow 800x600+10+20\n",
+      "mordavel settings 1\r\nzoom 3\r\nwindow 800x600+10+20\r\n",
+      "# kept on a stick\r\n\r\nmordavel settings 1\r\nzoom 3\nwindow 800x600+10+20\r\n",
+  };
+  for (const std::string& text : cases) {
+    WindowSettings read;
+    std::string why;
+    EXPECT_TRUE(decodeSettings(text, read, why)) << text << ": " << why;
+    EXPECT_EQ(read, placedAt(3, 10, 20, 800, 600)) << text;
   }
 }
 
