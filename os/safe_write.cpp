@@ -1,11 +1,14 @@
 #include "os/safe_write.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace mordavel {
@@ -21,6 +24,107 @@ std::string folderOf(const std::string& path) {
 bool failed(const std::string& what, const std::string& path, std::string& error) {
   error = what + " " + path + ": " + std::strerror(errno);
   return false;
+}
+
+// Writes all of text to fd: 0, or the errno of the first failure.
+int writeAll(int fd, const std::string& text) {
+  const char* at = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const ssize_t n = write(fd, at, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;  // a write of nothing: no room left
+    at += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// What the symbolic links at path lead to, link after link; path itself
+// when it is no link.
+bool followLinks(std::string& path, std::string& error) {
+  const std::string named = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    std::vector<char> target(PATH_MAX);
+    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) return failed("cannot read the link", path, error);
+    if (static_cast<std::size_t>(n) == target.size()) {
+      errno = ENAMETOOLONG;
+      return failed("cannot read the link", path, error);
+    }
+    const std::string to(target.data(), static_cast<std::size_t>(n));
+    // A relative target is seen from the link's own folder.
+    path = !to.empty() && to.front() == '/' ? to : folderOf(path) + "/" + to;
+  }
+  errno = ELOOP;
+  return failed("cannot follow the links at", named, error);
+}
+
+// SIGPIPE held back on this thread while it writes to a FIFO, so that a
+// reader who goes away makes the write fail (EPIPE) instead of ending the
+// program; a SIGPIPE the write raised is taken before the mask is put back.
+class PipeSignalHeld {
+ public:
+  PipeSignalHeld() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    wasPending_ = pending();
+    pthread_sigmask(SIG_BLOCK, &pipe_, &before_);
+  }
+  ~PipeSignalHeld() {
+    const int saved = errno;
+    const timespec now{};
+    if (!wasPending_ && pending()) sigtimedwait(&pipe_, nullptr, &now);
+    pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+    errno = saved;
+  }
+  PipeSignalHeld(const PipeSignalHeld&) = delete;
+  PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+ private:
+  static bool pending() {
+    sigset_t set;
+    sigpending(&set);
+    return sigismember(&set, SIGPIPE) == 1;
+  }
+  sigset_t pipe_{}, before_{};
+  bool wasPending_ = false;
+};
+
+// Writes text into a character device or a FIFO as it stands: there is
+// nothing to rename over it, and renaming would put a file in its place.
+bool writeInto(const std::string& path, bool fifo, const std::string& text, std::string& error) {
+  // Not waiting: a FIFO that nobody reads fails at once (ENXIO).
+  const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (fifo && errno == ENXIO) {
+      error = "nobody reads the FIFO " + path + ", so nothing was written to it";
+      return false;
+    }
+    return failed("cannot open", path, error);
+  }
+  // Swapped for something else since it was looked at: not written into.
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || (fifo ? !S_ISFIFO(st.st_mode) : !S_ISCHR(st.st_mode))) {
+    close(fd);
+    error = path + " changed before it could be written";
+    return false;
+  }
+  // A reader who is there is waited for, however slowly it reads.
+  int failure = 0;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) failure = errno;
+  if (failure == 0) {
+    const PipeSignalHeld held;
+    failure = writeAll(fd, text);
+  }
+  if (close(fd) != 0 && failure == 0 && errno != EINTR) failure = errno;
+  if (failure == 0) return true;
+  errno = failure;
+  return failed("cannot write", path, error);
 }
 
 }  // namespace
@@ -53,19 +157,7 @@ bool writeWholeFile(const std::string& path, const std::string& text, std::strin
   }
 
   // The first failure's errno, or 0 while all is well.
-  int failure = 0;
-  const char* at = text.data();
-  std::size_t left = text.size();
-  while (failure == 0 && left > 0) {
-    const ssize_t n = write(fd, at, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failure = n < 0 ? errno : ENOSPC;  // a write of nothing: no room left
-      break;
-    }
-    at += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  int failure = writeAll(fd, text);
   if (failure == 0 && fsync(fd) != 0) failure = errno;
   if (close(fd) != 0 && failure == 0) failure = errno;
   if (failure != 0) {
@@ -80,6 +172,27 @@ bool writeWholeFile(const std::string& path, const std::string& text, std::strin
     return false;
   }
   return true;
+}
+
+bool writeTranscriptFile(const std::string& path, const std::string& text, std::string& error) {
+  if (path.empty()) {
+    error = "no file name given";
+    return false;
+  }
+  std::string target = path;
+  if (!followLinks(target, error)) return false;
+  struct stat st {};
+  bool written = false;
+  if (lstat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+    written = writeWholeFile(target, text, error);
+  } else if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
+    written = writeInto(target, S_ISFIFO(st.st_mode), text, error);
+  } else {
+    // A story written over a disk would destroy what is on it.
+    error = target + (S_ISBLK(st.st_mode) ? " is a disk" : " is a socket") + ", not a file";
+  }
+  if (!written && target != path) error += " (where the link " + path + " leads)";
+  return written;
 }
 
 }  // namespace mordavel

@@ -15,4 +15,12 @@ enum class FileRights { Usual, OwnerOnly };
 bool writeWholeFile(const std::string& path, const std::string& text, std::string& error,
                     FileRights rights = FileRights::Usual);
 
+// Writes a transcript into what the player named. A regular file, or none,
+// is written whole as above. A terminal, /dev/null or another character
+// device, or a FIFO, is opened and written as it stands: a FIFO that nobody
+// reads fails at once rather than waiting. A symbolic link writes what it
+// leads to and stays a link; a dangling one makes its target. A folder, a
+// disk or a socket is refused. On failure returns false and says why.
+bool writeTranscriptFile(const std::string& path, const std::string& text, std::string& error);
+
 }  // namespace mordavel

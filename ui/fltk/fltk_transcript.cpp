@@ -48,7 +48,7 @@ bool saveTranscript(const std::string& text, std::string& error) {
   }
   const char* picked = chooser.filename();
   if (!picked || !*picked) return true;
-  return writeWholeFile(picked, text, error);
+  return writeTranscriptFile(picked, text, error);
 }
 
 }  // namespace mordavel

@@ -173,7 +173,7 @@ int playInTerminal(const TextOptions& options) {
   }
   if (!options.transcript.empty()) {
     std::string error;
-    if (!writeWholeFile(options.transcript, transcript, error)) {
+    if (!writeTranscriptFile(options.transcript, transcript, error)) {
       std::cerr << "mordavel-text: the transcript was not written to " << options.transcript << ": "
                 << error << "\n";
       status = 1;
