@@ -357,7 +357,9 @@ TEST(TranscriptFailure, AFolderThatCannotBeWrittenIsToldAndLeavesNoFile) {
     }
     EXPECT_EQ(game.story(), story);
     EXPECT_EQ(game.keysAndRead("1", kGoEast), kGoEast);
-    EXPECT_EQ(game.close(), 0);
+    // Held to 1 KB, the kept game cannot be written either, and the window
+    // says so as it ends; without a home, nothing was to be kept.
+    EXPECT_EQ(game.close(), c.halfWay ? 3 : 0);
   }
 }
 

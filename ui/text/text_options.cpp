@@ -79,6 +79,9 @@ std::string transcriptProblem(const std::string& file) {
   const fs::path path(file);
   if (fs::is_directory(path, ec))
     return "cannot write the transcript to '" + file + "': it is a folder";
+  // A device or a FIFO is written as it stands: its folder need not be.
+  const fs::file_status named = fs::status(path, ec);
+  if (fs::is_character_file(named) || fs::is_fifo(named)) return "";
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
   if (!fs::is_directory(folder, ec))
     return "cannot write the transcript to '" + file + "': no folder '" + folder.string() + "'";
