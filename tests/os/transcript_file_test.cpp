@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "os/safe_write.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace mordavel {
@@ -25,19 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using testing::namesIn;
+using testing::readAll;
 
 // Someone at the other end of the FIFO: reads all until the last writer
 // closes it, or leaves after the first read.
