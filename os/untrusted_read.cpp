@@ -14,6 +14,8 @@ namespace mordavel {
 
 namespace {
 
+constexpr int kMostAside = 100000;
+
 KeptRead refused(const std::string& why) {
   KeptRead result;
   result.outcome = KeptRead::Outcome::Refused;
@@ -96,7 +98,8 @@ std::string fileTimestamp(std::time_t when) { return localTimeText(when, "%Y%m%d
 
 std::string moveAside(const std::string& path, std::string& error) {
   const std::string stem = path + ".broken-" + fileTimestamp(std::time(nullptr));
-  for (int n = 1; n < 100; ++n) {
+  // However many names of this second are taken, a free one is found.
+  for (int n = 1; n <= kMostAside; ++n) {
     const std::string target = n == 1 ? stem : stem + "-" + std::to_string(n);
     // Never over another file moved aside before.
     if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
