@@ -74,6 +74,22 @@ bool writeAt(int fd, std::string_view text, std::uint64_t offset) {
   return true;
 }
 
+// Makes the game's own folder when needed. It is never a link: a link
+// there (to /, say) would have the game write wherever it leads.
+bool ownFolder(const std::string& folder, std::string& problem) {
+  if (!makeFolder(folder, problem)) return false;
+  struct stat st {};
+  if (lstat(folder.c_str(), &st) != 0) {
+    problem = because("cannot use " + folder);
+    return false;
+  }
+  if (S_ISLNK(st.st_mode)) {
+    problem = folder + " is a link, and nothing is kept through one";
+    return false;
+  }
+  return true;
+}
+
 Store::Read fromKept(KeptRead read) {
   Store::Read out;
   out.outcome = read.outcome == KeptRead::Outcome::Read      ? Store::Read::Outcome::Read
@@ -137,7 +153,7 @@ std::string FileStore::where(Item item) const {
 
 Store::Access FileStore::lockGame(std::string& problem) {
   if (lockFd_ >= 0) return Access::Keeping;
-  if (!makeFolder(state_, problem)) return Access::Unusable;
+  if (!ownFolder(state_, problem)) return Access::Unusable;
   const std::string lock = inState("lock");
   const int fd = openLockFile(lock, problem);
   if (fd < 0) return Access::Unusable;
@@ -176,7 +192,7 @@ void FileStore::clearLeftovers() {
 }
 
 bool FileStore::lockScores(std::string& error) {
-  if (!makeFolder(data_, error)) return false;
+  if (!ownFolder(data_, error)) return false;
   const std::string path = data_ + "/scores.lock";
   std::string problem;
   const int fd = openLockFile(path, problem);
@@ -244,7 +260,7 @@ bool FileStore::write(Item item, std::string_view bytes, std::string& error) {
       error = because("cannot make " + game);
       return false;
     }
-  } else if (!makeFolder(folder, error)) {
+  } else if (!ownFolder(folder, error)) {
     return false;
   }
   return writeWholeFile(where(item), std::string(bytes), error, FileRights::OwnerOnly);

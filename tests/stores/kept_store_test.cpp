@@ -218,6 +218,19 @@ TEST_F(KeptStoreTest, AGameThatCannotBeSetAsideIsNeitherLostNorOverwritten) {
   EXPECT_EQ(readAll(folder_ / "backup" / "story"), "the kept game\n");
 }
 
+TEST_F(KeptStoreTest, AFolderThatIsALinkIsNotUsedAndNothingIsWrittenWhereItLeads) {
+  const fs::path elsewhere = home_.path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_directories(folder_.parent_path());
+  fs::create_directory_symlink(elsewhere, folder_);
+  KeptFolder store(folder_.string());
+  EXPECT_EQ(store.access(), KeptStore::Access::Unusable);
+  EXPECT_EQ(store.problem(), folder_.string() + " is a link, and nothing is kept through one");
+  std::string error;
+  EXPECT_FALSE(store.keep(snapshotFor("new\n", "s"), "new\n", kWhole, error));
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
 // What a new game that stopped half way leaves: the older backup moved to
 // backup.old, with or without the newer one in its place.
 TEST_F(KeptStoreTest, AnOlderBackupLeftBehindIsPutBackUnlessANewerOneTookItsPlace) {
