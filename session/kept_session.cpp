@@ -210,8 +210,10 @@ bool KeptSession::resume(Game& game) {
   const Note note = readNote(restored.info.note);
   roomsSeen_ = note.roomsSeen;
   tickOwedAtResume_ = note.tickOwed;
-  // The press it was left after counts as the last event, until its tick.
+  // The press it was left after counts as the last event, until its tick,
+  // which is kept whatever it changes: the tick is owed no more.
   pressLast_ = note.tickOwed;
+  dirty_ = note.tickOwed;
   seeRoom();
   return true;
 }

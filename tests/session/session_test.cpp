@@ -68,6 +68,10 @@ class Play {
     press();
     tick();
   }
+  void pressFixed(WidgetId button) {
+    screen_.press(button);
+    take();
+  }
   void finish() {
     session_.finish();
     take();
@@ -133,17 +137,25 @@ TEST(Session, AGameLeftBetweenAPressAndItsTickActsOnThatPressWhenItGoesOn) {
     first.press();
     first.finish();
   }
-  Play second(store);
-  ASSERT_TRUE(second.resumed);
-  EXPECT_TRUE(second.session().tickOwed());
-  second.tick();
-  EXPECT_EQ(second.story(), never[5]);
-  for (int m = 5; m < 8; ++m) second.move();
-  EXPECT_EQ(second.story(), never[8]);
-  // Once given, the tick is owed no more.
-  second.finish();
-  Play third(store);
-  EXPECT_FALSE(third.session().tickOwed());
+  {
+    Play second(store);
+    ASSERT_TRUE(second.resumed);
+    EXPECT_TRUE(second.session().tickOwed());
+    second.tick();
+    EXPECT_EQ(second.story(), never[5]);
+    for (int m = 5; m < 8; ++m) second.move();
+    EXPECT_EQ(second.story(), never[8]);
+    // Left again after a press whose tick changes nothing (the stats shown).
+    second.pressFixed(widget::StatsBtn);
+  }
+  {
+    Play third(store);
+    ASSERT_TRUE(third.session().tickOwed());
+    third.tick();
+  }
+  // Once given, the tick is owed no more, even when it changed nothing.
+  Play fourth(store);
+  EXPECT_FALSE(fourth.session().tickOwed());
 }
 
 TEST(Session, SaysWhenTheGameThatGoesOnWasKeptAndHowToStartAnother) {
