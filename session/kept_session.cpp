@@ -427,9 +427,13 @@ bool KeptSession::finish() {
   if (game_ && dirty_ && !ended_) keepNow();
   files_.settle();
   if (!lastKeepFailed_.exchange(false)) return true;
-  std::lock_guard<std::mutex> lock(mutex_);
-  notices_.push_back("Mordavel could not keep your last moves (" + lastKeepError_ +
-                     "): the game goes on next time from where it was last kept.");
+  std::string error;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    error = lastKeepError_;
+  }
+  tell("Mordavel could not keep your last moves (" + error +
+       "): the game goes on next time from where it was last kept.");
   return false;
 }
 

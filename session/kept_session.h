@@ -71,8 +71,6 @@ class KeptSession {
   // Whether the game read by open ran its dice on a clock that moves with
   // the game (--seed's): it goes on only on such a clock.
   bool keptSteppedClock() const { return keptSteppedClock_; }
-  // When the game that goes on was last kept.
-  std::time_t keptAt() const { return keptAt_; }
   // Whether this copy keeps its game (false: another copy does, or the
   // folder cannot be used).
   bool keeping() const { return store_ && store_->access() == KeptStore::Access::Keeping; }

@@ -54,8 +54,7 @@ FltkGame::FltkGame(Chance& chance)
 }
 
 FltkGame::~FltkGame() {
-  keepSettings();
-  session_.finish();
+  finish();  // nothing left to keep or tell when main has done it
   Fl::remove_timeout(onSettingsQuiet, this);
   if (signalPipe_[0] >= 0) {
     Fl::remove_fd(signalPipe_[0]);

@@ -18,8 +18,6 @@
 
 namespace mordavel {
 
-struct TextOptions;
-
 class TextPlatform : public Platform {
  public:
   // Writes to the file descriptor out, wrapped at words when it is a
