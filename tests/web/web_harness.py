@@ -187,7 +187,8 @@ class PageTest(unittest.TestCase):
         wait_for(lambda: self.js(
             "const g = document.getElementById('game');"
             "return g.getAttribute('aria-busy') !== 'true' &&"
-            " document.querySelectorAll('#side button:not([hidden])').length > 0;"), what)
+            " document.querySelectorAll('#actions button, #fixed button:not([hidden])').length > 0;"),
+            what)
 
     def story(self):
         return self.js("return document.getElementById('story').textContent;")
@@ -202,7 +203,7 @@ class PageTest(unittest.TestCase):
                        " b => b.dataset.key).join('');")
 
     def button(self, label):
-        for b in self.driver.find_elements(By.CSS_SELECTOR, "#side button:not([hidden])"):
+        for b in self.driver.find_elements(By.CSS_SELECTOR, "#game button:not([hidden])"):
             if b.text == label:
                 return b
         self.fail(f"no button {label!r}; the page shows {self.actions()} and {self.fixed()}")

@@ -14,7 +14,8 @@ function webKeys(view, press) {
     column[next].focus();
   }
 
-  // Ctrl+S: the whole story as a text file, exactly as told.
+  // Ctrl+S, or the button for it: the whole story as a text file, exactly
+  // as told.
   function saveStory() {
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob(told, {type: 'text/plain;charset=utf-8'}));
@@ -22,6 +23,8 @@ function webKeys(view, press) {
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   }
+
+  document.getElementById('save-story').addEventListener('click', saveStory);
 
   function pressButton(button) {
     button.focus();

@@ -69,13 +69,28 @@ var Module = (() => {
     });
   // A page that goes away keeps what changed since the last keep.
   addEventListener('pagehide', () => Module._web_leave && Module._web_leave());
+  // What is kept is read while the game loads.
+  const opened = locked.then((keeping) => keeping ? store.open() : (store.access = 1));
+
+  // The site is kept for a visit without a network (sw.js). A new build
+  // takes over once it is all there, and this page, of the old one, says
+  // that the next visit brings it.
+  if ('serviceWorker' in navigator) {
+    addEventListener('load', () => {
+      const before = navigator.serviceWorker.controller;
+      navigator.serviceWorker.addEventListener('controllerchange', () => {
+        if (before) {
+          view.sayAlso('A new version of Mordavel is ready: ' +
+                       'it starts the next time this page is opened.');
+        }
+      });
+      navigator.serviceWorker.register('sw.js').catch(() => {});
+    });
+  }
 
   return {
     page: view.page,
-    onRuntimeInitialized: () => locked.then((keeping) => {
-      store.access = keeping ? 0 : 1;
-      Module._web_start();
-    }),
+    onRuntimeInitialized: () => opened.then(() => Module._web_start()),
     onAbort: () => view.say('The game could not start in this browser.'),
   };
 })();

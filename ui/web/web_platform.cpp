@@ -26,6 +26,7 @@ EM_JS(void, page_update, (const char* story, int storyLength, const char* action
   Module.page.update(UTF8ToString(story, storyLength), actions ? UTF8ToString(actions) : null,
                      shown, pressed !== 0);
 });
+EM_JS(void, page_show_start, (), { Module.page.showStart(); });
 EM_JS(void, page_picture, (const char* path), { Module.page.picture(UTF8ToString(path)); });
 EM_JS(void, page_open_address, (const char* address), {
   Module.page.openAddress(UTF8ToString(address));
@@ -166,6 +167,8 @@ void playInPage() {
     // As in the window, a tick comes before the first press can.
     page.platform.tick();
     page.tellNews();
+    // A new game is read from its title on.
+    page_show_start();
   }
   // From now on, what each event has to tell is told after it.
   page.session.afterEveryEvent([&page] { page.tellNews(); });
