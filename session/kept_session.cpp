@@ -71,6 +71,10 @@ std::optional<StoryMark> storyMarkOf(std::string_view snapshot, std::string& why
   return read.info.story;
 }
 
+std::string couldNotKeep(const std::string& error) {
+  return "Mordavel could not keep your game (" + error + "): it tries again after your next move.";
+}
+
 std::uint32_t storyChecksum(std::string_view story) { return crc32(story); }
 
 // The times a game can have been kept at: from 2000 to 2100.
@@ -339,8 +343,7 @@ void KeptSession::keepNow() {
                       error)) {
       writeFailed_ = true;
       keptNot(error);
-      tellFromWriter("Mordavel could not keep your game (" + error +
-                     "): it tries again after your next move.");
+      tellFromWriter(couldNotKeep(error));
       return;
     }
     lastKeepFailed_ = false;
@@ -413,6 +416,12 @@ void KeptSession::takeWriterNotices() {
 std::vector<std::string> KeptSession::takeNotices() {
   takeWriterNotices();
   return std::exchange(notices_, {});
+}
+
+std::string KeptSession::keepTrouble() {
+  if (!writeFailed_ || !keeping()) return {};
+  std::lock_guard<std::mutex> lock(mutex_);
+  return couldNotKeep(lastKeepError_);
 }
 
 std::optional<std::string> KeptSession::takeGameOver() { return std::exchange(gameOver_, {}); }

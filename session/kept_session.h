@@ -80,6 +80,10 @@ class KeptSession {
   // folder that cannot be written. Taken by the front end after the start
   // and after every event.
   std::vector<std::string> takeNotices();
+  // While the game as it stands is not kept because the last keep failed:
+  // that, as it was first told (a front end that clears its notices at
+  // every press shows it again); empty once a keep succeeds.
+  std::string keepTrouble();
   // After a game has ended: its place in the score record
   // ("Your best: ...; this game: 4th of 12."), once.
   std::optional<std::string> takeGameOver();

@@ -128,6 +128,26 @@ def wait_for(condition, what, deadline=DEADLINE):
         time.sleep(0.02)
 
 
+# Opens the page's IndexedDB (made as the page makes it when it never ran)
+# and runs job(entries, done, transaction) in one transaction; an error ends
+# the script with it.
+KEPT_JS = """
+const done = arguments[arguments.length - 1];
+function kept(mode, job) {
+  const opening = indexedDB.open('mordavel', 1);
+  opening.onupgradeneeded = () => opening.result.createObjectStore('kept');
+  opening.onerror = () => done('cannot open: ' + opening.error);
+  opening.onsuccess = () => {
+    const database = opening.result;
+    const transaction = database.transaction('kept', mode);
+    transaction.onabort = () => done('refused: ' + transaction.error);
+    job(transaction.objectStore('kept'), (value) => { database.close(); done(value); },
+        transaction);
+  };
+}
+"""
+
+
 class PageTest(unittest.TestCase):
     """Tests with the site served and one browser a class (Chromium takes
     seconds to start here); every test begins on a fresh page, with nothing
@@ -172,6 +192,31 @@ class PageTest(unittest.TestCase):
         """Forgets what the site kept in the browser."""
         self.driver.execute_cdp_cmd("Storage.clearDataForOrigin", {
             "origin": self.site.url.rstrip("/"), "storageTypes": "all"})
+
+    # What the page keeps, in the browser's IndexedDB: its entries by name.
+
+    def kept(self):
+        """Every entry the site keeps, as {name: value}."""
+        return self.driver.execute_async_script(KEPT_JS + """
+            kept('readonly', (entries, done) => {
+              const names = entries.getAllKeys(), values = entries.getAll();
+              values.onsuccess = () => {
+                const out = {};
+                names.result.forEach((name, i) => { out[name] = values.result[i]; });
+                done(out);
+              };
+            });""")
+
+    def keep(self, entries, clear=False):
+        """Puts entries ({name: value}) where the page keeps its game; with
+        clear, in place of everything kept."""
+        self.driver.execute_async_script(KEPT_JS + """
+            const [add, clear] = arguments;
+            kept('readwrite', (entries, done, transaction) => {
+              if (clear) entries.clear();
+              for (const [name, value] of Object.entries(add)) entries.put(value, name);
+              transaction.oncomplete = () => done(true);
+            });""", entries, clear)
 
     # The page.
 

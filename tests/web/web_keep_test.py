@@ -26,13 +26,13 @@ class KeptGame(PageTest):
         return self.js("return document.getElementById('notice').textContent;")
 
     def stored(self, key):
-        return self.js("return localStorage.getItem(arguments[0]);", key)
+        return self.kept().get(key)
 
     def store(self, key, value):
-        self.js("localStorage.setItem(arguments[0], arguments[1]);", key, value)
+        self.keep({key: value})
 
     def keys_stored(self):
-        return sorted(self.js("return Object.keys(localStorage);"))
+        return sorted(self.kept())
 
     def reload(self):
         self.driver.refresh()
@@ -104,11 +104,7 @@ class KeptGame(PageTest):
         ]
         for name, bad, why in cases:
             with self.subTest(name):
-                self.js("localStorage.clear();")
-                self.store(STATE, state)
-                self.store(STORY, story)
-                for key, value in bad.items():
-                    self.store(key, value)
+                self.keep({STATE: state, STORY: story, **bad}, clear=True)
                 self.reload()
                 told = self.notice()
                 self.assertRegex(told, r"^Your kept game could not be read \(.+\), so a new game "
@@ -143,6 +139,7 @@ class KeptGame(PageTest):
         seed, labels = TO_A_DEATH
         self.open(f"?seed={seed}")
         self.store("mordavel/scores", "mordavel scores 1\nnot a game\nend 00000000\n")
+        self.reload()
         self.press(labels[:5], [])
         told = self.notice()
         self.assertRegex(told, r"^Your score record could not be read \(.+\), so a new one "
@@ -154,21 +151,33 @@ class KeptGame(PageTest):
                          "mordavel scores 1\nnot a game\nend 00000000\n")
         self.assertRegex(self.stored("mordavel/scores"), r"^mordavel scores 1\n\d+ died 10 6 0 0\n")
 
-    def test_a_full_storage_is_told_once_and_the_game_plays_on(self):
+    def test_a_full_storage_is_told_until_a_keep_lands_and_no_move_is_lost(self):
         self.open("?seed=1")
-        self.js("localStorage.clear();"
-                "for (let size = 1 << 20, i = 0; size > 0; size >>= 1) {"
-                "  try { for (;;) localStorage.setItem('filler ' + i++, 'x'.repeat(size)); }"
-                "  catch (full) {}"
-                "}")
-        self.reload()
-        self.assertRegex(self.notice(), r"^Mordavel could not keep your game \(.+\): it tries "
-                                        r"again after your next move\.$")
+        # Chromium's quota cannot be made small enough here: the storage
+        # refuses the page's writes as a full one does, once handed to it.
+        self.js("const commit = IDBTransaction.prototype.commit;"
+                "window.full = true;"
+                "IDBTransaction.prototype.commit = function () {"
+                "  if (window.full) this.abort(); else commit.call(this); };")
+        kept = self.stored(STATE)
+        full = (r"^Mordavel could not keep your game \(this browser refused\): it tries again "
+                r"after your next move\.$")
         keys = []
-        self.press(["Take Sword", "Go East", "Go South"], keys)
-        self.assertEqual(self.notice(), "", "told once")
+        # The storage says it refused a keep once that keep has been handed
+        # to it: from then on the notice stays, press after press.
+        self.press(["Take Sword", "Go East"], keys)
+        for label in ["Go South", "Go South", "Go East"]:
+            self.assertRegex(self.notice(), full, f"after {keys}")
+            self.press([label], keys)
+        self.assertRegex(self.notice(), full)
+        self.assertEqual(self.stored(STATE), kept, "nothing was kept")
+        # Room again: the game is kept whole, and the notice goes.
+        self.js("window.full = false;")
+        self.press(["Go Up", "Go North"], keys)
+        self.assertEqual(self.notice(), "")
+        self.reload()
         self.assertStoryEqual(terminal_story(1, keys), self.story())
-        self.assertNotIn(STATE, self.keys_stored())
+        self.assertRegex(self.notice(), r"^Your game from .+ goes on\. New game$")
 
     def test_a_second_page_says_it_keeps_nothing_and_the_first_loses_no_move(self):
         seed, labels = TO_THE_EXIT
@@ -196,7 +205,7 @@ class KeptGame(PageTest):
         keys = []
         self.press(labels[:-1], keys)
         self.press(labels[-1:], keys)  # the keys typed, for the terminal's story
-        self.js("localStorage.clear();")
+        self.keep({}, clear=True)
         self.open(f"?seed={seed}")
         self.press(labels[:-1], [])
         # The winning press, and the page gone before the tick that acts on it

@@ -54,8 +54,17 @@ struct PageGame {
     for (const std::string& notice : session.takeNotices())
       text += (text.empty() ? "" : "\n\n") + notice;
     if (const auto place = session.takeGameOver()) text += (text.empty() ? "" : "\n\n") + *place;
-    if (!text.empty()) platform.notify(text, offerNewGame);
+    // The page clears its notice at every press: one that the game is not
+    // kept stays until it is, and goes then.
+    const bool troubleBefore = troubleShown;
+    troubleShown = false;
+    if (text.empty()) {
+      text = session.keepTrouble();
+      troubleShown = !text.empty();
+    }
+    if (!text.empty() || troubleBefore) platform.notify(text, offerNewGame);
   }
+  bool troubleShown = false;
 };
 PageGame* thePage = nullptr;
 

@@ -9,9 +9,10 @@
 // The game reads and writes at once, so the store holds the game's own
 // entries in memory, read when the page opens (open()), and hands every
 // change made in one turn of the page to the storage as one transaction:
-// a keep's story and its snapshot land together or not at all. A
-// transaction the storage refuses (it is full) fails the next change, with
-// its reason, and the game then writes its game whole again.
+// a keep's story and its snapshot land together or not at all. While the
+// storage refuses them (it is full), every change is still handed to it
+// but fails, with the storage's reason, so that the game writes its game
+// whole again, and says so, until one lands.
 //
 // Items are numbered as the game numbers them: 0 the snapshot, 1 the
 // story, 2 the score record, 3 the settings (none on the web).
@@ -29,7 +30,7 @@ function webStore() {
   const others = new Set();  // the names of the rest (copies kept aside)
   let database = null;
   let queued = [];           // changes not yet handed to the storage
-  let refused = '';          // why the storage refused them, until told
+  let refused = '';          // why the storage refused the last of them
   const taken = [];
   // The kept story: its pieces, the last of them and its length in bytes.
   let story = null;
@@ -60,6 +61,7 @@ function webStore() {
       const transaction = database.transaction(kEntries, 'readwrite', {durability: 'strict'});
       const entries = transaction.objectStore(kEntries);
       for (const change of changes) change(entries);
+      transaction.oncomplete = () => { refused = ''; };
       transaction.onabort = () => { refused = whyRefused(transaction.error); };
       if (transaction.commit) transaction.commit();
     } catch (error) {
@@ -134,23 +136,18 @@ function webStore() {
     writeStory(text, 0, bytesOf(text).length);
   }
 
-  // Runs a change of the storage; false, with lastError, when it refuses,
-  // or refused what it was handed before: that is then told first.
+  // Runs a change of the storage; false, with lastError, when it refuses
+  // it, or refused what it was handed last.
   function tried(change) {
-    if (refused) {
-      store.lastError = refused;
-      refused = '';
-      story = null;
-      return false;
-    }
     try {
       change();
-      return true;
     } catch (error) {
-      store.lastError = whyRefused(error);
-      story = null;  // what is kept is no longer known
-      return false;
+      refused = whyRefused(error);
     }
+    if (!refused) return true;
+    store.lastError = refused;
+    story = null;  // what is kept is no longer known
+    return false;
   }
 
   const request = (r) => new Promise((resolve, reject) => {
