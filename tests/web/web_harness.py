@@ -108,6 +108,9 @@ class Browser:
     def resize(self, width, height, mobile=False):
         self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile})
+        # A phone has a touch screen (and so no keys to hint at).
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {
+            "enabled": mobile, "maxTouchPoints": 5 if mobile else 1})
 
     def quit(self):
         try:

@@ -50,11 +50,9 @@ function webKeys(view, press) {
       moveFocus(key === 'ArrowDown' ? 1 : -1);
       event.preventDefault();
     } else if (key.length === 1) {
-      // As in the terminal and the window, a letter presses its button even
-      // where action buttons cover it.
       const button = fixed.find((b) => b.dataset.key === key.toLowerCase() && !b.hidden);
       if (button) {
-        if (!button.inert) button.focus();
+        button.focus();
         press(button);
         event.preventDefault();
       }

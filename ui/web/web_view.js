@@ -11,7 +11,6 @@ function webView() {
   const notice = byId('notice');
   const pictureImg = byId('picture-img');
   const fixed = Array.from(byId('fixed').querySelectorAll('button'));
-  const wide = window.matchMedia('(min-width: 800px) and (min-height: 600px)');
 
   const told = [];  // the whole story, as the game told it
   let openLine = story.lastElementChild;  // the last line, while it has no end
@@ -93,23 +92,8 @@ function webView() {
   });
   resized.observe(story);
 
-  function overlap(a, b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-  }
-
-  // In the window's layout the seventh and eighth action rows lie over
-  // fixed buttons: those can be neither seen nor reached until they free.
-  function uncover() {
-    const rows = Array.from(actions.children, (b) => b.getBoundingClientRect());
-    for (const button of fixed) {
-      const box = button.getBoundingClientRect();
-      button.inert = wide.matches && !button.hidden && rows.some((row) => overlap(row, box));
-    }
-  }
-  wide.addEventListener('change', uncover);
-
   function reachable() {
-    return [...actions.children, ...fixed.filter((b) => !b.hidden && !b.inert)];
+    return [...actions.children, ...fixed.filter((b) => !b.hidden)];
   }
 
   // As in the window: after a press the focus stays on a button that is
@@ -195,7 +179,6 @@ function webView() {
       for (const button of fixed) button.hidden = !(shown & (1 << Number(button.dataset.id)));
       const restartShown = restartWasHidden && !restart.hidden;
       const changed = actionList !== null && showActions(actionList);
-      uncover();
       if (text) showEnd();
       if (pressed || changed || restartShown) settleFocus(pressed, restartShown);
       if (!ready) performance.mark('buttons');  // for bench/web_budget.py
