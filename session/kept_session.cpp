@@ -180,6 +180,12 @@ std::string KeptSession::goesOnNotice(const std::string& newGameKey) const {
          (newGameKey.empty() ? "." : "; " + newGameKey + " starts a new game instead.");
 }
 
+std::string KeptSession::seedNotUsedNotice(std::uint32_t seed, const std::string& newGameKey) {
+  const std::string n = std::to_string(seed);
+  return "Seed " + n + " is not used, for the kept game goes on with its own dice: " + newGameKey +
+         " starts a game with seed " + n + ".";
+}
+
 void KeptSession::startTracking(Game& game, StoryMark from) {
   game_ = &game;
   mark_ = StoryChecksum(from);

@@ -68,6 +68,9 @@ class KeptSession {
   // "Your game from 2025-03-12 14:25 goes on." With newGameKey, how to
   // start a new game instead follows ("...; n starts a new game instead.").
   std::string goesOnNotice(const std::string& newGameKey = {}) const;
+  // Dice asked for by number while the kept game goes on: they are not used,
+  // and newGameKey starts a game with them ("Seed 7 is not used, ...").
+  static std::string seedNotUsedNotice(std::uint32_t seed, const std::string& newGameKey);
   // Whether the game read by open ran its dice on a clock that moves with
   // the game (--seed's): it goes on only on such a clock.
   bool keptSteppedClock() const { return keptSteppedClock_; }

@@ -2,14 +2,17 @@
 network from what its service worker keeps, a new build taken whole at the
 next load; the game kept in IndexedDB, moved over from the localStorage of
 the page before, and a bounded number of broken games kept aside."""
+import gzip
 import json
 import os
 import shutil
 import struct
 import tempfile
 import unittest
+import urllib.request
 
 from web_harness import SITE, PageTest, Site, terminal_story, wait_for
+from web_keep_test import GOES_ON
 
 STATE = "mordavel/game/state"
 
@@ -73,7 +76,7 @@ class Offline(AppTest):
         self.driver.refresh()
         self.settle("the page without its site")
         self.assertStoryEqual(terminal_story(1, keys), self.story())
-        self.assertRegex(self.notice(), r"^Your game from .+ goes on\. New game$")
+        self.assertRegex(self.notice(), GOES_ON + r" New game$")
         # And it plays on, pictures, instructions and all.
         self.press(["Go South"])
         self.assertStoryEqual(terminal_story(1, keys + ["1"]), self.story())
@@ -135,8 +138,9 @@ class Update(AppTest):
         self.assertFalse(self.next_page())
         wait_for(lambda: "A new version of Mordavel is ready" in self.notice(),
                  "the page to tell of the new version")
-        self.assertRegex(self.notice(), r"^A new version of Mordavel is ready: it starts the next "
-                                        r"time this page is opened\.\n\nYour game from .+ goes on\.")
+        self.assertRegex(self.notice(), r"^A new version of Mordavel is ready: it starts the "
+                                        r"next time this page is opened\.\n\nYour game from "
+                                        r".+ goes on\.")
         # The next load is the new build's, whole, and the game goes on.
         self.driver.refresh()
         self.settle("the page of the new build")
@@ -145,6 +149,34 @@ class Update(AppTest):
         self.assertTrue(self.caches()[0].startswith("mordavel-next-"))
         self.assertEqual(len(self.caches()), 1)
         self.assertStoryEqual(terminal_story(1, ["3"]), self.story())
+
+
+class Serving(unittest.TestCase):
+    """tools/web_serve.py, as the tests and tools/web.sh --serve use it."""
+
+    def test_the_site_is_served_compressed_with_cache_headers_a_host_would_send(self):
+        site = Site()
+        self.addCleanup(site.close)
+        wasm = next(name for name in os.listdir(SITE) if name.endswith(".wasm"))
+        cases = [
+            ("?seed=1", "text/html", "gzip", "no-cache"),
+            ("sw.js", "text/javascript", "gzip", "no-cache"),
+            ("manifest.webmanifest", "application/manifest+json", "gzip", "no-cache"),
+            (wasm, "application/wasm", "gzip", "public, max-age=31536000, immutable"),
+            ("icon-192.png", "image/png", None, "public, max-age=86400"),
+        ]
+        for path, kind, encoding, cache in cases:
+            with self.subTest(path):
+                request = urllib.request.Request(site.url + path,
+                                                 headers={"Accept-Encoding": "gzip"})
+                with urllib.request.urlopen(request, timeout=10) as response:
+                    body = response.read()
+                    self.assertEqual(response.headers["Content-Type"], kind)
+                    self.assertEqual(response.headers["Content-Encoding"], encoding)
+                    self.assertEqual(response.headers["Cache-Control"], cache)
+                name = "index.html" if path.startswith("?") else path
+                with open(os.path.join(SITE, name), "rb") as f:
+                    self.assertEqual(gzip.decompress(body) if encoding else body, f.read())
 
 
 class Storage(AppTest):
@@ -159,7 +191,7 @@ class Storage(AppTest):
         self.driver.refresh()
         self.settle("the page after a reload")
         self.assertStoryEqual(terminal_story(1, ["3", "1"]), self.story())
-        self.assertRegex(self.notice(), r"^Your game from .+ goes on\. New game$")
+        self.assertRegex(self.notice(), GOES_ON + r" New game$")
         self.assertEqual(self.js("return localStorage.length;"), 0)
         self.assertEqual(self.kept(), kept)
 

@@ -235,8 +235,8 @@ class PageTest(unittest.TestCase):
         wait_for(lambda: self.js(
             "const g = document.getElementById('game');"
             "return g.getAttribute('aria-busy') !== 'true' &&"
-            " document.querySelectorAll('#actions button, #fixed button:not([hidden])').length > 0;"),
-            what)
+            " document.querySelectorAll('#actions button, #fixed button:not([hidden])')"
+            ".length > 0;"), what)
 
     def story(self):
         return self.js("return document.getElementById('story').textContent;")

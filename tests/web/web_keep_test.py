@@ -9,6 +9,10 @@ from web_play_test import LETTERS, TO_A_DEATH, TO_THE_EXIT
 
 STATE = "mordavel/game/state"
 STORY = "mordavel/game/story/0"
+# What a page with ?seed=N says when the kept game goes on instead.
+SEED_NOT_USED = (r"Seed (\d+) is not used, for the kept game goes on with its own dice: "
+                 r"New game starts a game with seed \1\.")
+GOES_ON = r"^Your game from .+ goes on\. " + SEED_NOT_USED
 
 
 class KeptGame(PageTest):
@@ -48,7 +52,7 @@ class KeptGame(PageTest):
         self.assertStoryEqual(story, self.story())
         self.assertEqual(self.actions(), actions)
         self.assertEqual(self.focused(), actions[0])
-        self.assertRegex(self.notice(), r"^Your game from .+ goes on\. New game$")
+        self.assertRegex(self.notice(), GOES_ON + r" New game$")
         # The dice go on as they would have: the rest of the way tells the
         # uninterrupted game's story.
         self.press(labels[6:], keys)
@@ -57,6 +61,18 @@ class KeptGame(PageTest):
         self.assertRegex(self.notice(), r"^Your best: 75 on [-0-9]+; this game: 1st of 1\.$")
         self.assertRegex(self.stored("mordavel/scores"), r"\n\d+ escaped 75 14 0 0\n")
         self.assertEqual(self.console_errors(), [])
+
+    def test_a_seed_asked_for_while_a_game_goes_on_is_told_and_new_game_starts_it(self):
+        self.open("?seed=1")
+        self.press(["Take Sword"], [])
+        self.open("?seed=13")
+        self.assertStoryEqual(terminal_story(1, ["3"]), self.story())
+        self.assertRegex(self.notice(), r"^Your game from .+ goes on\. Seed 13 is not used, for "
+                                        r"the kept game goes on with its own dice: New game "
+                                        r"starts a game with seed 13\. New game$")
+        self.button("New game").click()
+        self.settle("the new game")
+        self.assertStoryEqual(terminal_story(13, []), self.story())
 
     def test_new_game_puts_the_kept_game_aside_and_starts_afresh(self):
         self.open("?seed=1")
@@ -177,7 +193,7 @@ class KeptGame(PageTest):
         self.assertEqual(self.notice(), "")
         self.reload()
         self.assertStoryEqual(terminal_story(1, keys), self.story())
-        self.assertRegex(self.notice(), r"^Your game from .+ goes on\. New game$")
+        self.assertRegex(self.notice(), GOES_ON + r" New game$")
 
     def test_a_second_page_says_it_keeps_nothing_and_the_first_loses_no_move(self):
         seed, labels = TO_THE_EXIT
@@ -196,7 +212,7 @@ class KeptGame(PageTest):
         self.driver.switch_to.window(first)
         self.press(labels[2:4], keys)
         self.reload()
-        self.assertRegex(self.notice(), r"^Your game from .+ goes on\. New game$")
+        self.assertRegex(self.notice(), GOES_ON + r" New game$")
         self.assertStoryEqual(terminal_story(seed, keys), self.story())
 
     def test_a_reload_right_after_the_winning_press_ends_the_game_as_it_would_have(self):
@@ -215,7 +231,7 @@ class KeptGame(PageTest):
         self.settle("the page after a reload")
         self.assertStoryEqual(terminal_story(seed, keys), self.story())
         self.assertEqual(self.fixed(), "rvh")  # as at every game over
-        self.assertRegex(self.notice(), r"^Your game from .+ goes on\.\n\nYour best: 75 on "
+        self.assertRegex(self.notice(), GOES_ON + r"\n\nYour best: 75 on "
                                         r"[-0-9]+; this game: 1st of 1\. New game$")
         self.assertRegex(self.stored("mordavel/scores"), r"\n\d+ escaped 75 14 0 0\n")
 

@@ -34,6 +34,10 @@ for (const b of document.querySelectorAll('#actions button')) out.actions.push(b
 return out;
 """
 
+# The box of the element arguments[0] selects.
+BOX = """const r = document.querySelector(arguments[0]).getBoundingClientRect();
+return [r.left, r.top, r.width, r.height];"""
+
 
 def overlap(a, b):
     return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
@@ -106,10 +110,8 @@ class WindowLayout(Layout):
                 self.click("Take Sword")
                 self.driver.refresh()
                 self.settle("the page after a reload")
-                box = self.js("const r = document.getElementById('notice')"
-                              ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height];")
-                inner = self.js("const r = document.querySelector('#notice button')"
-                                ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height];")
+                box = self.js(BOX, "#notice")
+                inner = self.js(BOX, "#notice button")
                 boxes = self.boxes()
                 self.assertTrue(box[0] <= inner[0] and inner[0] + inner[2] <= box[0] + box[2]
                                 and box[1] <= inner[1] and inner[1] + inner[3] <= box[1] + box[3],

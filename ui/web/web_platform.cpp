@@ -169,7 +169,10 @@ void playInPage() {
     // A game left between a press and its tick gets that tick first, and
     // what it tells follows the notice that the game goes on.
     if (page.session.tickOwed()) page.platform.tick();
-    page.tellNews(page.session.goesOnNotice(), true);
+    std::string goesOn = page.session.goesOnNotice();
+    if (seed >= 0)
+      goesOn += " " + KeptSession::seedNotUsedNotice(static_cast<std::uint32_t>(seed), "New game");
+    page.tellNews(goesOn, true);
   } else {
     page.tellNews();
     page.session.startNew(*page.game);

@@ -190,10 +190,8 @@ function webStore() {
     wanted.forEach((key, i) => values.set(key, read[i]));
     for (const key of keys) if (!tracked(key)) others.add(key);
     // Kept for as long as the player keeps the site, not only while there
-    // is room to spare.
-    if (navigator.storage && navigator.storage.persist) {
-      store.persisted = await navigator.storage.persist().catch(() => false);
-    }
+    // is room to spare (asked for on the side: the game need not wait).
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
   }
 
   return Object.assign(store, {
