@@ -1,7 +1,8 @@
 """The game kept in the browser's storage: a reloaded page goes on, a new
 game on request, a game that cannot be read is told and moved aside, a
-storage that refuses is told once while the game plays on; and the record
-of finished games."""
+storage that refuses is told until a keep lands while the game plays on; a
+second page keeps nothing but adds to the record of finished games."""
+import re
 import unittest
 
 from web_harness import PageTest, terminal_story
@@ -214,6 +215,21 @@ class KeptGame(PageTest):
         self.reload()
         self.assertRegex(self.notice(), GOES_ON + r" New game$")
         self.assertStoryEqual(terminal_story(seed, keys), self.story())
+
+    def test_a_second_page_adds_its_finished_game_to_the_same_record(self):
+        seed, labels = TO_A_DEATH
+        self.open(f"?seed={seed}")
+        self.press(labels[:5], [])
+        first = self.driver.current_window_handle
+        self.driver.switch_to.new_window("tab")
+        self.open(f"?seed={seed}")
+        self.assertEqual(self.notice(), "Mordavel is already running and keeps your game "
+                                        "there: this game will not be kept.")
+        self.press(labels[:5], [])
+        self.assertRegex(self.notice(), r"; this game: [12](st|nd) of 2\.$")
+        self.assertEqual(len(re.findall(r"\n\d+ died 10 6 0 0", self.stored("mordavel/scores"))), 2)
+        self.driver.close()
+        self.driver.switch_to.window(first)
 
     def test_a_reload_right_after_the_winning_press_ends_the_game_as_it_would_have(self):
         seed, labels = TO_THE_EXIT

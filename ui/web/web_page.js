@@ -69,8 +69,11 @@ var Module = (() => {
     });
   // A page that goes away keeps what changed since the last keep.
   addEventListener('pagehide', () => Module._web_leave && Module._web_leave());
-  // What is kept is read while the game loads.
-  const opened = locked.then((keeping) => keeping ? store.open() : (store.access = 1));
+  // What is kept is read while the game loads; a page that does not keep
+  // the game still reads and adds to the score record.
+  const opened = locked.then((keeping) => store.open().then(() => {
+    if (!keeping && store.access === 0) store.access = 1;
+  }));
 
   // The site is kept for a visit without a network (sw.js). A new build
   // takes over once it is all there, and this page, of the old one, says
