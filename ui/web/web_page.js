@@ -75,25 +75,28 @@ var Module = (() => {
     if (!keeping && store.access === 0) store.access = 1;
   }));
 
-  // The site is kept for a visit without a network (sw.js). A new build
-  // takes over once it is all there, and this page, of the old one, says
-  // that the next visit brings it.
-  if ('serviceWorker' in navigator) {
-    addEventListener('load', () => {
-      const before = navigator.serviceWorker.controller;
-      navigator.serviceWorker.addEventListener('controllerchange', () => {
-        if (before) {
-          view.sayAlso('A new version of Mordavel is ready: ' +
-                       'it starts the next time this page is opened.');
-        }
-      });
-      navigator.serviceWorker.register('sw.js').catch(() => {});
+  // The site is kept for a visit without a network (sw.js), once the game
+  // is up: its files are fetched while the player reads. A new build takes
+  // over once it is all there, and this page, of the old one, says that
+  // the next visit brings it.
+  function keepTheSite() {
+    if (!('serviceWorker' in navigator)) return;
+    const before = navigator.serviceWorker.controller;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (before) {
+        view.sayAlso('A new version of Mordavel is ready: ' +
+                     'it starts the next time this page is opened.');
+      }
     });
+    navigator.serviceWorker.register('sw.js').catch(() => {});
   }
 
   return {
     page: view.page,
-    onRuntimeInitialized: () => opened.then(() => Module._web_start()),
+    onRuntimeInitialized: () => opened.then(() => {
+      Module._web_start();
+      setTimeout(keepTheSite, 0);
+    }),
     onAbort: () => view.say('The game could not start in this browser.'),
   };
 })();
