@@ -322,6 +322,38 @@ TEST(Session, EveryWriteThatFailsIsToldAndLeavesAWholeGameToGoOnFrom) {
   }
 }
 
+// A front end that clears its notices at every press shows this one again:
+// it stands, press after press, until a keep lands.
+TEST(Session, AKeepThatFailsStaysToBeToldUntilOneLands) {
+  RecordingStore store;
+  Play run(store);
+  EXPECT_EQ(run.session().keepTrouble(), "");
+  const std::regex trouble(
+      "Mordavel could not keep your game \\(no room left for (append|write) story\\): it "
+      "tries again after your next move\\.");
+  for (int m = 0; m < 3; ++m) {
+    store.failAt = static_cast<int>(store.calls.size()) + 1;
+    run.move();
+    EXPECT_TRUE(std::regex_match(run.session().keepTrouble(), trouble))
+        << "move " << m << ": " << run.session().keepTrouble();
+  }
+  store.failAt = 0;
+  run.press();
+  EXPECT_FALSE(run.session().keepTrouble().empty()) << "the press alone keeps nothing";
+  run.tick();
+  EXPECT_EQ(run.session().keepTrouble(), "");
+  EXPECT_EQ(run.notices.size(), 1u) << "told once among the notices";
+  Play next(store);
+  ASSERT_TRUE(next.resumed);
+  EXPECT_EQ(next.kept, run.story());
+}
+
+TEST(Session, DiceAskedForWhileTheKeptGameGoesOnAreToldUnused) {
+  EXPECT_EQ(KeptSession::seedNotUsedNotice(4294967295u, "New game"),
+            "Seed 4294967295 is not used, for the kept game goes on with its own dice: New game "
+            "starts a game with seed 4294967295.");
+}
+
 // Plays until the first game over; the score record takes it.
 void playToTheEnd(Play& run) {
   for (int m = 0; m < 2000 && !run.ended(); ++m) run.move();
