@@ -1,6 +1,7 @@
 #include "stores/failing_calls.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "os/system_calls.h"
 
@@ -53,6 +54,12 @@ FailingCalls::FailingCalls(int failAt, int error) : failAt_(failAt), error_(erro
   systemCalls() = kFailing;
 }
 
+FailingCalls::FailingCalls(std::string name, int error)
+    : failAt_(0), error_(error), failName_(std::move(name)) {
+  installed = this;
+  systemCalls() = kFailing;
+}
+
 FailingCalls::~FailingCalls() {
   systemCalls() = realSystemCalls();
   installed = nullptr;
@@ -61,7 +68,7 @@ FailingCalls::~FailingCalls() {
 bool FailingCalls::fails(const char* name) {
   std::lock_guard<std::mutex> lock(mutex_);
   calls_.push_back(name);
-  if (static_cast<int>(calls_.size()) != failAt_) return false;
+  if (static_cast<int>(calls_.size()) != failAt_ && failName_ != name) return false;
   failed_ = name;
   errno = error_;
   return true;

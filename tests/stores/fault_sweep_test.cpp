@@ -10,8 +10,8 @@
 //   - the settings and the score record are whole: the last or the one
 //     before.
 //
-// The test runs a sample of N (the first call of each kind and every
-// seventh); MORDAVEL_FAULT_EVERY=1 runs every N, MORDAVEL_FAULT_ERRNO=ENOSPC
+// The test runs a sample of N (all near the starts and the game over,
+// every eleventh between); MORDAVEL_FAULT_EVERY=1 runs every N, MORDAVEL_FAULT_ERRNO=ENOSPC
 // fails them with ENOSPC instead of EIO (tools/fault-sweep.sh runs both).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -36,6 +36,7 @@
 #include "session/score_record.h"
 #include "stores/failing_calls.h"
 #include "stores/file_store.h"
+#include "support/files.h"
 #include "support/recording_platform.h"
 #include "support/temp_dir.h"
 
@@ -233,6 +234,14 @@ bool sameGame(ScoreLine a, const ScoreLine& b) {
   return a == b;
 }
 
+// The copies of name moved aside in folder.
+std::vector<std::string> brokenCopies(const std::string& folder, const std::string& name) {
+  std::vector<std::string> found;
+  for (const std::string& each : testing::namesIn(folder))
+    if (each.rfind(name + ".broken-", 0) == 0) found.push_back(folder + "/" + each);
+  return found;
+}
+
 // Which move of the untouched game a story is at, if any.
 std::optional<std::size_t> moveOf(const Untouched& game, const std::string& story) {
   const auto at = std::find(game.stories.begin(), game.stories.end(), story);
@@ -297,20 +306,27 @@ void failCall(const Untouched& game, int n, int error) {
   EXPECT_EQ(*settings, first.settingsWritten ? kNewSettings : kOldSettings);
   differs = differs || !first.settingsWritten;
 
-  // The record: the earlier game and this one, or the earlier game alone
-  // and the player told; the game's place told only when it is there.
+  // The record: the earlier game and this one; or the earlier game alone,
+  // this one not recorded; or, when it could not be read, this one alone
+  // and the earlier record moved aside whole. The game's place is told
+  // only when it is there, and anything else is told.
   const ScoreRecord::Read record = ScoreRecord(*store).read();
   EXPECT_TRUE(record.problem.empty()) << record.problem;
-  ASSERT_FALSE(record.lines.empty()) << "the record lost its earlier game";
-  EXPECT_EQ(record.lines[0], kEarlierGame);
-  if (record.lines.size() == 2) {
-    EXPECT_TRUE(sameGame(record.lines[1], game.score));
-    EXPECT_EQ(second.places.size(), 1u);
-  } else {
+  ASSERT_FALSE(record.lines.empty()) << "the record lost its games";
+  const bool recorded = sameGame(record.lines.back(), game.score);
+  EXPECT_EQ(second.places.size(), recorded ? 1u : 0u);
+  if (!(record.lines[0] == kEarlierGame)) {
     EXPECT_EQ(record.lines.size(), 1u);
-    EXPECT_TRUE(second.places.empty());
-    differs = true;
+    const std::vector<std::string> aside = brokenCopies(home.folder("data"), "scores");
+    ASSERT_EQ(aside.size(), 1u) << "the earlier record is neither in the record nor aside";
+    std::vector<ScoreLine> earlier;
+    std::string why;
+    EXPECT_TRUE(decodeRecord(testing::readAll(aside[0]), earlier, why)) << why;
+    EXPECT_EQ(earlier, std::vector<ScoreLine>{kEarlierGame});
+  } else {
+    EXPECT_EQ(record.lines.size(), recorded ? 2u : 1u);
   }
+  differs = differs || record.lines.size() != 2;
 
   // The next start goes on from what is kept, if anything, to the same end.
   Run next(home);
@@ -346,12 +362,18 @@ TEST(FaultSweep, EveryCallThatFailsIsToldAndLeavesAWholeGameToGoOnFrom) {
   ASSERT_GT(game.stories.size(), std::size_t{kFirstRunMoves + 1}) << "the game ended too soon";
   ASSERT_TRUE(game.stories.back().find("GAME OVER") != std::string::npos);
   const char* every = std::getenv("MORDAVEL_FAULT_EVERY");
-  const int stride = every ? std::max(1, std::atoi(every)) : 7;
-  std::set<std::string> seen;
+  const int stride = every ? std::max(1, std::atoi(every)) : 11;
+  // The sample: every call near a lock taken (each start, with its reads
+  // and its first keeps and the settings; the game over, with the score
+  // record and forgetting the finished game), and every stride-th call.
   const int calls = static_cast<int>(game.calls.size());
+  std::vector<bool> nearALock(static_cast<std::size_t>(calls) + 1);
+  for (int n = 1; n <= calls; ++n)
+    if (game.calls[static_cast<std::size_t>(n) - 1] == "flock")
+      for (int near = std::max(1, n - 8); near <= std::min(calls, n + 40); ++near)
+        nearALock[static_cast<std::size_t>(near)] = true;
   for (int n = 1; n <= calls; ++n) {
-    const bool firstOfItsKind = seen.insert(game.calls[static_cast<std::size_t>(n) - 1]).second;
-    if (!firstOfItsKind && n % stride != 0) continue;
+    if (!nearALock[static_cast<std::size_t>(n)] && n % stride != 0) continue;
     failCall(game, n, faultErrno());
     if (::testing::Test::HasFatalFailure()) return;
   }

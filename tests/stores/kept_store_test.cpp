@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "stores/failing_calls.h"
 #include "support/temp_dir.h"
 #include "session/kept_store.h"
 #include "stores/file_store.h"
@@ -152,6 +154,20 @@ TEST_F(KeptStoreTest, ASecondCopyNeitherReadsNorWritesWhileTheFirstHoldsTheGame)
   EXPECT_EQ(readAll(game_ / "state"), snapshotFor("first's story\n", "state"));
 }
 
+// Waits for child to stop or end, for a generous while: a child that
+// hangs fails the test instead of hanging the run.
+bool waitForChild(pid_t child, int& status) {
+  for (int waited = 0; waited < 3000; ++waited) {
+    const pid_t got = waitpid(child, &status, WUNTRACED | WNOHANG);
+    if (got == child) return true;
+    if (got < 0) return false;
+    usleep(10000);
+  }
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  return false;
+}
+
 TEST_F(KeptStoreTest, ALockHeldByAProcessThatDiedIsTakenOver) {
   const pid_t holder = fork();
   ASSERT_GE(holder, 0);
@@ -161,7 +177,8 @@ TEST_F(KeptStoreTest, ALockHeldByAProcessThatDiedIsTakenOver) {
     _exit(store.access() == KeptStore::Access::Keeping ? 0 : 1);
   }
   int status = 0;
-  ASSERT_EQ(waitpid(holder, &status, WUNTRACED), holder);
+  ASSERT_TRUE(waitForChild(holder, status)) << "the child holding the lock neither stopped "
+                                               "nor ended in 30 s";
   ASSERT_TRUE(WIFSTOPPED(status));
   EXPECT_EQ(KeptFolder(folder_.string()).access(), KeptStore::Access::Elsewhere);
   kill(holder, SIGKILL);
@@ -286,6 +303,27 @@ TEST_F(KeptStoreTest, AFolderThatCannotBeMadeLeavesTheStoreUnusableAndSaysWhy) {
   std::string error;
   EXPECT_FALSE(store.keep(snapshotFor("x", "s"), "x", kWhole, error));
   EXPECT_EQ(error, store.problem());
+}
+
+TEST_F(KeptStoreTest, ABrokenGameThatCannotBeMovedAsideStaysAsItWasAndNothingIsKeptOverIt) {
+  {
+    KeptFolder store(folder_.string());
+    keepGame(store, {"one\n", "two\n"});
+  }
+  writeAll(game_ / "state", "garbage");
+  testing::FailingCalls failing("renameNoReplace", EIO);
+  KeptFolder store(folder_.string());
+  const KeptStore::Loaded loaded = load(store);
+  EXPECT_EQ(loaded.found, KeptStore::Loaded::Found::Broken);
+  EXPECT_EQ(loaded.movedTo, "");
+  EXPECT_EQ(loaded.moveError, "Input/output error");
+  EXPECT_EQ(store.access(), KeptStore::Access::Unusable);
+  EXPECT_EQ(store.problem(), "cannot move " + (game_ / "state").string() +
+                                 " aside: Input/output error");
+  std::string error;
+  EXPECT_FALSE(store.keep(snapshotFor("new\n", "s"), "new\n", kWhole, error));
+  EXPECT_EQ(readAll(game_ / "state"), "garbage");
+  EXPECT_EQ(readAll(game_ / "story"), "one\ntwo\n");
 }
 
 TEST_F(KeptStoreTest, ALockThatIsNotAPlainFileIsMovedAsideAndMadeAgain) {
