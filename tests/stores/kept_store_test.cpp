@@ -19,6 +19,7 @@
 
 #include "stores/failing_calls.h"
 #include "support/temp_dir.h"
+#include "support/wait_child.h"
 #include "session/kept_store.h"
 #include "stores/file_store.h"
 
@@ -154,20 +155,6 @@ TEST_F(KeptStoreTest, ASecondCopyNeitherReadsNorWritesWhileTheFirstHoldsTheGame)
   EXPECT_EQ(readAll(game_ / "state"), snapshotFor("first's story\n", "state"));
 }
 
-// Waits for child to stop or end, for a generous while: a child that
-// hangs fails the test instead of hanging the run.
-bool waitForChild(pid_t child, int& status) {
-  for (int waited = 0; waited < 3000; ++waited) {
-    const pid_t got = waitpid(child, &status, WUNTRACED | WNOHANG);
-    if (got == child) return true;
-    if (got < 0) return false;
-    usleep(10000);
-  }
-  kill(child, SIGKILL);
-  waitpid(child, &status, 0);
-  return false;
-}
-
 TEST_F(KeptStoreTest, ALockHeldByAProcessThatDiedIsTakenOver) {
   const pid_t holder = fork();
   ASSERT_GE(holder, 0);
@@ -177,8 +164,8 @@ TEST_F(KeptStoreTest, ALockHeldByAProcessThatDiedIsTakenOver) {
     _exit(store.access() == KeptStore::Access::Keeping ? 0 : 1);
   }
   int status = 0;
-  ASSERT_TRUE(waitForChild(holder, status)) << "the child holding the lock neither stopped "
-                                               "nor ended in 30 s";
+  ASSERT_TRUE(testing::waitForChild(holder, status, WUNTRACED))
+      << "the child holding the lock neither stopped nor ended in 30 s";
   ASSERT_TRUE(WIFSTOPPED(status));
   EXPECT_EQ(KeptFolder(folder_.string()).access(), KeptStore::Access::Elsewhere);
   kill(holder, SIGKILL);
