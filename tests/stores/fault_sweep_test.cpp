@@ -11,7 +11,7 @@
 //     before.
 //
 // The test runs a sample of N (all near the starts and the game over,
-// every eleventh between); MORDAVEL_FAULT_EVERY=1 runs every N, MORDAVEL_FAULT_ERRNO=ENOSPC
+// every eleventh between; fewer under the sanitizers); MORDAVEL_FAULT_EVERY=1 runs every N, MORDAVEL_FAULT_ERRNO=ENOSPC
 // fails them with ENOSPC instead of EIO (tools/fault-sweep.sh runs both).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -357,20 +357,29 @@ int faultErrno() {
   return EIO;
 }
 
+// The sample: every call from 8 before each lock to kSampleReach after
+// it, and every kSampleStride-th. Under the sanitizers, where a game costs
+// ten times as much, a smaller one.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kSampleReach = 16, kSampleStride = 61;
+#else
+constexpr int kSampleReach = 40, kSampleStride = 11;
+#endif
+
 TEST(FaultSweep, EveryCallThatFailsIsToldAndLeavesAWholeGameToGoOnFrom) {
   const Untouched game = untouched();
   ASSERT_GT(game.stories.size(), std::size_t{kFirstRunMoves + 1}) << "the game ended too soon";
   ASSERT_TRUE(game.stories.back().find("GAME OVER") != std::string::npos);
   const char* every = std::getenv("MORDAVEL_FAULT_EVERY");
-  const int stride = every ? std::max(1, std::atoi(every)) : 11;
-  // The sample: every call near a lock taken (each start, with its reads
-  // and its first keeps and the settings; the game over, with the score
-  // record and forgetting the finished game), and every stride-th call.
+  const int stride = every ? std::max(1, std::atoi(every)) : kSampleStride;
+  // Near a lock: each start, with its reads, its first keeps and the
+  // settings; the game over, with the score record and forgetting the
+  // finished game.
   const int calls = static_cast<int>(game.calls.size());
   std::vector<bool> nearALock(static_cast<std::size_t>(calls) + 1);
   for (int n = 1; n <= calls; ++n)
     if (game.calls[static_cast<std::size_t>(n) - 1] == "flock")
-      for (int near = std::max(1, n - 8); near <= std::min(calls, n + 40); ++near)
+      for (int near = std::max(1, n - 8); near <= std::min(calls, n + kSampleReach); ++near)
         nearALock[static_cast<std::size_t>(near)] = true;
   for (int n = 1; n <= calls; ++n) {
     if (!nearALock[static_cast<std::size_t>(n)] && n % stride != 0) continue;
