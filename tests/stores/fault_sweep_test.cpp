@@ -197,6 +197,12 @@ TwoRuns playTwoRuns(const Home& home) {
   return runs;
 }
 
+std::string joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += "\n  " + line;
+  return all;
+}
+
 Untouched untouched() {
   Untouched out;
   {
@@ -215,13 +221,11 @@ Untouched untouched() {
   testing::FailingCalls counting;
   {
     TwoRuns runs = playTwoRuns(home);
-    EXPECT_TRUE(runs.first->notices.empty() && runs.second->notices.empty());
+    EXPECT_EQ(joined(runs.first->notices) + joined(runs.second->notices), "");
     EXPECT_EQ(runs.second->kept, out.stories[kFirstRunMoves]);
     EXPECT_EQ(runs.second->story, out.stories.back());
   }
   out.calls = counting.calls();
-  std::vector<ScoreLine> lines;
-  std::string why;
   const auto store = home.store();
   const ScoreRecord::Read record = ScoreRecord(*store).read();
   EXPECT_EQ(record.lines.size(), 2u) << record.problem;
@@ -247,12 +251,6 @@ std::optional<std::size_t> moveOf(const Untouched& game, const std::string& stor
   const auto at = std::find(game.stories.begin(), game.stories.end(), story);
   if (at == game.stories.end()) return std::nullopt;
   return static_cast<std::size_t>(at - game.stories.begin());
-}
-
-std::string joined(const std::vector<std::string>& lines) {
-  std::string all;
-  for (const std::string& line : lines) all += "\n  " + line;
-  return all;
 }
 
 // Fails call n, and checks everything the failure left.
