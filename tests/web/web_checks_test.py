@@ -1,12 +1,12 @@
 """The page as the field's own checkers see it: axe-core in Chromium at the
 start, with a notice, with eight actions and at a game over, in light and
-dark; html-validate on the built page. Both from npm, pinned in
-package.json (npm ci in this folder installs them)."""
+dark; html-validate on the built page; Lighthouse on the served site. All
+from npm, pinned in package.json (npm ci in this folder installs them)."""
 import os
 import subprocess
 import unittest
 
-from web_harness import SITE, PageTest
+from web_harness import SITE, PageTest, Site, lighthouse
 from web_layout_test import TO_A_DEATH, show_most_buttons
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -73,6 +73,39 @@ class Html(unittest.TestCase):
             [installed(".bin/html-validate"), "--config", os.path.join(HERE, "htmlvalidate.json"),
              os.path.join(SITE, "index.html")], capture_output=True, text=True, timeout=120)
         self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+
+
+class Lighthouse(unittest.TestCase):
+    """One run, desktop, of the categories whose audits are facts about the
+    page (its scores are the bench's: bench/lighthouse.sh)."""
+
+    CATEGORIES = ("accessibility", "best-practices", "seo", "installable")
+    # A few audits named, so that a category that no longer holds what it
+    # held cannot pass by holding nothing.
+    NAMED = ("mordavel-installable", "meta-description", "document-title", "color-contrast",
+             "button-name", "errors-in-console", "image-aspect-ratio", "viewport")
+
+    def test_lighthouse_finds_the_page_installable_and_fails_none_of_its_audits(self):
+        site = Site()
+        self.addCleanup(site.close)
+        report = lighthouse(site.url, "--preset=desktop",
+                            "--only-categories=" + ",".join(self.CATEGORIES))
+        audits = report["audits"]
+        failed = []
+        for category in self.CATEGORIES:
+            for ref in report["categories"][category]["auditRefs"]:
+                audit = audits[ref["id"]]
+                mode = audit["scoreDisplayMode"]
+                if mode == "error" or (mode in ("binary", "numeric", "metricSavings")
+                                       and audit["score"] < 1):
+                    failed.append((category, ref["id"], audit["title"],
+                                   audit.get("explanation") or audit.get("errorMessage") or ""))
+        self.assertEqual(failed, [], "the audits Lighthouse failed")
+        for name in self.NAMED:
+            self.assertEqual(audits[name]["score"], 1, name)
+        installable = audits["mordavel-installable"]["details"]
+        self.assertEqual(installable["manifestUrl"], site.url + "manifest.webmanifest")
+        self.assertEqual(installable["serviceWorker"], site.url + "sw.js")
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@ folder the screenshots go to.
 import difflib
 import functools
 import http.server
+import json
 import os
 import re
 import shutil
@@ -117,6 +118,43 @@ class Browser:
             self.driver.quit()
         finally:
             shutil.rmtree(self.home, ignore_errors=True)
+
+
+NODE_MODULES = os.path.join(ROOT, "tests", "web", "node_modules")
+LIGHTHOUSE_CONFIG = os.path.join(ROOT, "tests", "web", "lighthouse", "config.mjs")
+
+
+def lighthouse(url, *options, config=LIGHTHOUSE_CONFIG):
+    """One run of Lighthouse (from npm, pinned in tests/web/package.json)
+    with Debian's Chromium, headless, in a home and a browser profile of its
+    own; its report, parsed. config adds the checks of tests/web/lighthouse/
+    to Lighthouse's own; None runs Lighthouse's own alone (as --preset
+    chooses them)."""
+    program = os.path.join(NODE_MODULES, ".bin", "lighthouse")
+    if not os.access(program, os.X_OK):
+        raise RuntimeError(f"{program} is missing: run 'npm ci' in tests/web")
+    if not os.access(CHROMIUM, os.X_OK):
+        raise RuntimeError(f"{CHROMIUM} is missing: run 'bash tools/install-deps.sh'")
+    home, env = fresh_home()
+    # chrome-launcher makes the profile in TMPDIR, and removes it.
+    env.update(TMPDIR=home, CHROME_PATH=CHROMIUM)
+    report = os.path.join(home, "report.json")
+    if config:
+        options = ("--config-path=" + config, *options)
+    try:
+        run = subprocess.run(
+            [program, url, *options, "--output=json", "--output-path=" + report, "--quiet",
+             "--chrome-flags=--headless=new --no-sandbox --disable-gpu --no-first-run"],
+            capture_output=True, text=True, env=env, cwd=home, timeout=300)
+        if run.returncode != 0 or not os.path.isfile(report):
+            raise AssertionError(f"lighthouse exited {run.returncode}:\n{run.stdout}{run.stderr}")
+        with open(report, encoding="utf-8") as f:
+            found = json.load(f)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+    if found.get("runtimeError"):
+        raise AssertionError(f"lighthouse could not audit {url}: {found['runtimeError']}")
+    return found
 
 
 def wait_for(condition, what, deadline=DEADLINE):
