@@ -1,30 +1,35 @@
 # Writes the site's index.html: web_index.html with the page's style and
 # scripts written into it, so that a visit asks for the page and the .wasm
 # (preloaded from the head) and nothing else before it can be played. The
-# page's script files (PAGE_JS, a list) make one script, in their order.
+# script of the head (HEAD_JS, a list: what starts at once) and the page's
+# (PAGE_JS) are each one script of its files, in their order.
 #
 # The .wasm goes into the site under a name made from its bytes, so that a
 # page only ever runs with its own build's; the service worker (WORKER, a
 # template) is written as sw.js with the build's name, made from the page
 # and every file it caches (SITE_FILES, names in the site, copied there
 # before).
-#   cmake -DPAGE=... -DSTYLE=... "-DPAGE_JS=a.js;b.js" -DGAME_JS=... -DWASM=...
+#   cmake -DPAGE=... -DSTYLE=... "-DHEAD_JS=a.js;b.js" "-DPAGE_JS=c.js;d.js" -DGAME_JS=... -DWASM=...
 #         -DWORKER=... "-DSITE_FILES=a;b" -DSITE=... -P web_inline.cmake
 file(READ "${PAGE}" page)
 file(READ "${STYLE}" style)
-set(page_js "")
-foreach(script IN LISTS PAGE_JS)
-  file(READ "${script}" text)
-  string(APPEND page_js "${text}")
+foreach(part head page)
+  string(TOUPPER "${part}_JS" list)
+  set(${part}_js "")
+  foreach(script IN LISTS ${list})
+    file(READ "${script}" text)
+    string(APPEND ${part}_js "${text}")
+  endforeach()
 endforeach()
 file(READ "${GAME_JS}" game_js)
-foreach(script page_js game_js)
+foreach(script head_js page_js game_js)
   string(FIND "${${script}}" "</script" closing)
   if(NOT closing EQUAL -1)
     message(FATAL_ERROR "${script} holds </script and cannot be written into the page")
   endif()
 endforeach()
 foreach(pair "<link rel=\"stylesheet\" href=\"web_page.css\">|<style>\n${style}</style>"
+             "<script src=\"web_start.js\"></script>|<script>\n${head_js}</script>"
              "<script src=\"web_page.js\"></script>|<script>\n${page_js}</script>"
              "<script src=\"mordavel.js\"></script>|<script>\n${game_js}</script>")
   string(FIND "${pair}" "|" bar)

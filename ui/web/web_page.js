@@ -1,7 +1,8 @@
 // Mordavel's page: the game's side of the seam in the browser. The game
 // (mordavel.js and its .wasm) calls Module.page once for each event; the
 // page sends it the presses and the ticks. Written into index.html after
-// web_view.js, web_keys.js and web_store.js (web_inline.cmake).
+// web_view.js and web_keys.js (web_inline.cmake); web_store.js and
+// web_start.js are in its head.
 var Module = (() => {
   'use strict';
   const view = webView();
@@ -41,7 +42,8 @@ var Module = (() => {
   });
   webKeys(view, press);
 
-  const store = webStore();
+  // The lock and the kept game, asked for at the top of the page (web_start.js).
+  const {store, opened} = webStart;
   view.page.store = store;
   // What the game has to tell outside the story; a game that goes on offers
   // a new one, which starts as the page comes up again.
@@ -58,22 +60,8 @@ var Module = (() => {
     return asked;
   };
 
-  // One page keeps the game: the first to hold the lock, for as long as it
-  // is open. Another plays a game it does not keep, and says so.
-  const locked = !navigator.locks ? Promise.resolve(true) :
-    new Promise((resolve) => {
-      navigator.locks.request('mordavel-game', {ifAvailable: true}, (lock) => {
-        resolve(lock !== null);
-        return lock && new Promise(() => {});
-      }).catch(() => resolve(true));
-    });
   // A page that goes away keeps what changed since the last keep.
   addEventListener('pagehide', () => Module._web_leave && Module._web_leave());
-  // What is kept is read while the game loads; a page that does not keep
-  // the game still reads and adds to the score record.
-  const opened = locked.then((keeping) => store.open().then(() => {
-    if (!keeping && store.access === 0) store.access = 1;
-  }));
 
   // The site is kept for a visit without a network (sw.js), once the game
   // is up: its files are fetched while the player reads. A new build takes
