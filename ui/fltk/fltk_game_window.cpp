@@ -136,6 +136,12 @@ void GameWindow::tell(const std::string& text, Notice::Action action) {
   notice_.show(text, this, std::move(action));
 }
 
+void GameWindow::showInstructions(const std::string& text) {
+  // They tell what a short notice would have told: one at a time.
+  notice_.close();
+  instructions_.show(text, this);
+}
+
 void GameWindow::placement(int& x, int& y, int& w, int& h) const {
   x = placedX_;
   y = placedY_;
@@ -186,6 +192,7 @@ void GameWindow::setVisible(WidgetId fixedButton, bool visible) {
 
 void GameWindow::clearForNewGame() {
   notice_.close();
+  instructions_.close();
   question_.dismiss();
   while (!actions_.empty()) removeActionButton(actions_.begin()->first);
   for (const auto& [id, button] : fixed_) setVisible(id, id != widget::RestartGameBtn);
@@ -205,6 +212,8 @@ void GameWindow::resize(int x, int y, int w, int h) {
   story_->textsize(textSizeFor(story_->w() + w - this->w()));
   Fl_Double_Window::resize(x, y, w, h);
   if (endShown) showEnd(*story_);
+  notice_.follow(*this);
+  instructions_.follow(*this);
   if (fullscreen_active()) return;
   const bool moved = x != placedX_ || y != placedY_ || w != placedW_ || h != placedH_;
   const bool sized = w != placedW_ || h != placedH_;
@@ -224,6 +233,7 @@ void GameWindow::resize(int x, int y, int w, int h) {
 
 void GameWindow::hide() {
   notice_.close();
+  instructions_.close();
   question_.dismiss();
   Fl_Double_Window::hide();
 }

@@ -59,6 +59,9 @@ class GameWindow : public Fl_Double_Window {
   // A short notice over the picture, replacing the one showing.
   void tell(const std::string& text, Notice::Action action = {});
   void closeNotice() { notice_.close(); }
+  // The instructions' text, to read and scroll, in a notice of its own
+  // that stays until closed.
+  void showInstructions(const std::string& text);
 
   // The story's text size, as a step of Ctrl+plus from its size at start.
   int zoomStep() const { return zoomStep_; }
@@ -75,11 +78,11 @@ class GameWindow : public Fl_Double_Window {
   void removeActionButton(WidgetId id);
   void setVisible(WidgetId fixedButton, bool visible);
 
-  // After every event the game has handled: a press keeps the focus on the
-  // pressed button while it is still there; when the buttons on screen
-  // have changed (a rebuild, a game over) the focus goes to the first
-  // action button, or to the first fixed one when there is none, unless it
-  // stands on a fixed button that is still there.
+  // After every event the game has handled: when the buttons on screen
+  // have changed (a rebuild, a game over, a new game) the focus goes to the
+  // first action button, or to the first fixed one when there is none,
+  // whatever had it before; otherwise a press keeps the focus on the
+  // pressed button.
   void settleFocus(bool pressed);
 
   // Back to what a fresh start shows before its game: an empty story, no
@@ -111,6 +114,8 @@ class GameWindow : public Fl_Double_Window {
   void askNewGame();
   void toggleFullScreen();
   void showKeys();
+  // Escape: closes the notices on show; false when there was none.
+  bool closeNotices();
 
   Hooks hooks_;
   // The story's text outlives the display that shows it: the destructor
@@ -129,6 +134,7 @@ class GameWindow : public Fl_Double_Window {
   bool placementChosen_ = false;
   bool saving_ = false;
   Notice notice_;
+  Notice instructions_{kInstructionsTitle, Notice::Kind::ToRead};
   Question question_;
 };
 

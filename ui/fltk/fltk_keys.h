@@ -18,6 +18,7 @@ inline constexpr const char* kWindowKeys =
     "Ctrl+R: the record of finished games\n"
     "F11: full screen, or back\n"
     "Ctrl+Q: leave the game\n"
-    "F1: these keys\n";
+    "F1: these keys\n"
+    "Escape: close a notice\n";
 
 }  // namespace mordavel

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "os/desktop_opener.h"
@@ -37,9 +38,10 @@ class FltkPlatform : public Platform {
   void setVisible(WidgetId fixedButton, bool visible) override;
 
   void openWebAddress(const std::string& address) override;
-  // Finds the document with locateDocument; tells the player in a notice
-  // when it is missing, when no opener can be started, or when the opener
-  // ends without having opened it.
+  // Finds the document with findDocument; when it is missing, when no
+  // opener can be started, or when the opener ends without having opened
+  // it, shows the instructions' text in a notice of their own that says
+  // why, and where the document is or was looked for.
   void openDocument(const std::string& name) override;
 
   // What Ctrl+N does once the player agrees: start a new game.
@@ -72,6 +74,7 @@ class FltkPlatform : public Platform {
   static void onTick(void* self);
 
   void deliver(const Event& event);
+  void showInstructions(const std::string& why);
   // What one event writes reaches the story area in one append, once the
   // event has been handled: one layout and one redraw per press.
   class StoryBatch;
@@ -92,6 +95,14 @@ class FltkPlatform : public Platform {
   std::string pendingStory_;            // written during the event being handled
   int batching_ = 0;                    // events being handled (nested deliveries)
   DesktopOpener opener_;
+  std::set<std::string> missingTold_;  // files found nowhere, told once each
 };
+
+// The exit status of a window that could not open for want of a display.
+inline constexpr int kNoDisplayStatus = 4;
+
+// Connects to the X display the window will open on. Empty when it did;
+// otherwise the one line to tell the player why it did not.
+std::string openDisplay();
 
 }  // namespace mordavel
