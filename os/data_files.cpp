@@ -99,7 +99,9 @@ FoundFile findDataFile(const std::string& relativeName) {
   return findIn(relativeName, {installedDataFolder()});
 }
 
-FoundFile findDocument(const std::string& name) { return findIn(name, {installedDocumentFolder()}); }
+FoundFile findDocument(const std::string& name) {
+  return findIn(name, {installedDocumentFolder()});
+}
 
 std::string locateDataFile(const std::string& relativeName) {
   return findDataFile(relativeName).path;
