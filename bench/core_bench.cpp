@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "castle/castle_map.h"
 
 namespace {
 
@@ -83,6 +84,46 @@ void PressInRandomGames(benchmark::State& state) {
       static_cast<double>(r.platform.storyBytes), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(PressInRandomGames);
+
+// The same games with the map open: after every press the front end asks
+// for the map and its words, as the window, the terminal and the page do
+// while it shows. Read beside PressInRandomGames: the difference is all the
+// map costs a press.
+void PressInRandomGamesWithTheMapShown(benchmark::State& state) {
+  Running r;
+  std::mt19937 pick(11);
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    r.platform.send(Event::Kind::Tick);
+    const std::vector<WidgetId> buttons = r.platform.pressable();
+    r.platform.send(Event::Kind::Press, buttons[pick() % buttons.size()]);
+    const CastleMap map = castleMap(r.game);
+    lines += mapLines(map).size();
+    benchmark::DoNotOptimize(map);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["map_lines"] = benchmark::Counter(static_cast<double>(lines),
+                                                   benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(PressInRandomGamesWithTheMapShown);
+
+// The map of the whole castle walked, the most a map can hold.
+void MapOfTheWholeCastle(benchmark::State& state) {
+  Running r;
+  CastleWalk& walk = r.game.rooms.walk;
+  for (const t_room& room : r.game.rooms.rooms()) {
+    const std::int32_t exits[] = {0, room.n, room.s, room.e, room.w, room.u, room.d};
+    for (std::uint8_t d = 1; d <= 6; ++d)
+      if (exits[d] != 0)
+        walk.take(static_cast<std::uint16_t>(room.id), d, static_cast<std::uint16_t>(exits[d]));
+    walk.enter(static_cast<std::uint16_t>(room.id));
+  }
+  for (auto _ : state) {
+    const CastleMap map = castleMap(r.game);
+    benchmark::DoNotOptimize(mapLines(map));
+  }
+}
+BENCHMARK(MapOfTheWholeCastle);
 
 void RebuildOfTheActionButtons(benchmark::State& state) {
   Running r;

@@ -18,9 +18,9 @@ namespace {
 // kept before the map (format 1) also noted the rooms the player had seen,
 // a bit for each: their map is made of those rooms.
 struct Note {
-  std::uint32_t roomsSeen = 0;
   bool steppedClock = false;
   bool tickOwed = false;
+  std::uint32_t roomsSeen = 0;  // read, never written
 };
 
 std::string writeNote(const Note& note) {
@@ -284,7 +284,7 @@ void KeptSession::keepNow() {
   next.state = captureGame(*game_);
   next.state.info.story = mark_.mark();
   next.state.info.keptAt = std::time(nullptr);
-  next.state.info.note = writeNote({0, next.state.chance.hasClock, pressLast_});
+  next.state.info.note = writeNote({next.state.chance.hasClock, pressLast_});
   const bool failedBefore = writeFailed_.exchange(false);
   next.whole = std::exchange(wholeNext_, false) || failedBefore;
   if (next.whole)
