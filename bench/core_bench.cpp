@@ -107,9 +107,8 @@ void PressInRandomGamesWithTheMapShown(benchmark::State& state) {
 }
 BENCHMARK(PressInRandomGamesWithTheMapShown);
 
-// The map of the whole castle walked, the most a map can hold.
-void MapOfTheWholeCastle(benchmark::State& state) {
-  Running r;
+// Every room entered and every exit taken: the most a map can hold.
+void walkTheWholeCastle(Running& r) {
   CastleWalk& walk = r.game.rooms.walk;
   for (const t_room& room : r.game.rooms.rooms()) {
     const std::int32_t exits[] = {0, room.n, room.s, room.e, room.w, room.u, room.d};
@@ -118,6 +117,26 @@ void MapOfTheWholeCastle(benchmark::State& state) {
         walk.take(static_cast<std::uint16_t>(room.id), d, static_cast<std::uint16_t>(exits[d]));
     walk.enter(static_cast<std::uint16_t>(room.id));
   }
+}
+
+// What every move pays for the map, shown or not: noting the step, on a
+// walk that already holds the whole castle (the longest search). Read
+// beside PressInRandomGames.
+void NotingAStepOnTheMap(benchmark::State& state) {
+  Running r;
+  walkTheWholeCastle(r);
+  CastleWalk& walk = r.game.rooms.walk;
+  for (auto _ : state) {
+    walk.take(18, South, 17);
+    benchmark::DoNotOptimize(walk);
+  }
+}
+BENCHMARK(NotingAStepOnTheMap);
+
+// The map of the whole castle walked, and its words.
+void MapOfTheWholeCastle(benchmark::State& state) {
+  Running r;
+  walkTheWholeCastle(r);
   for (auto _ : state) {
     const CastleMap map = castleMap(r.game);
     benchmark::DoNotOptimize(mapLines(map));
