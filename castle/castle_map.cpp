@@ -12,13 +12,20 @@ constexpr const char* kDirectionWords[] = {"", "north", "south", "east", "west",
 
 std::int32_t exitOf(const t_room& room, int direction) {
   switch (direction) {
-    case North: return room.n;
-    case South: return room.s;
-    case East: return room.e;
-    case West: return room.w;
-    case Up: return room.u;
-    case Down: return room.d;
-    default: return 0;
+    case North:
+      return room.n;
+    case South:
+      return room.s;
+    case East:
+      return room.e;
+    case West:
+      return room.w;
+    case Up:
+      return room.u;
+    case Down:
+      return room.d;
+    default:
+      return 0;
   }
 }
 
@@ -65,10 +72,9 @@ bool operator==(const CastleMap& a, const CastleMap& b) {
                     [&](const MapRoom& x, const MapRoom& y) {
                       return x.id == y.id && x.here == y.here && sameExits(x, y);
                     }) &&
-         std::equal(a.links.begin(), a.links.end(), b.links.begin(), b.links.end(),
-                    [](const MapLink& p, const MapLink& q) {
-                      return p.from == q.from && p.to == q.to;
-                    });
+         std::equal(
+             a.links.begin(), a.links.end(), b.links.begin(), b.links.end(),
+             [](const MapLink& p, const MapLink& q) { return p.from == q.from && p.to == q.to; });
 }
 
 CastleMap castleMap(const Game& game) {
@@ -116,15 +122,16 @@ CastleMap castleMap(const Game& game) {
       known = known || (link.from == step.from && link.to == step.to) ||
               (link.from == step.to && link.to == step.from);
     if (known) continue;
-    map.links.push_back(
-        {step.from, step.to, !leadsTo(*to, step.from), step.direction == Up || step.direction == Down});
+    map.links.push_back({step.from, step.to, !leadsTo(*to, step.from),
+                         step.direction == Up || step.direction == Down});
   }
   return map;
 }
 
 std::vector<std::string> mapLines(const CastleMap& map) {
   std::vector<std::string> lines;
-  if (const MapRoom* here = map.room(map.here)) lines.push_back("You are here: " + here->name + ".");
+  if (const MapRoom* here = map.room(map.here))
+    lines.push_back("You are here: " + here->name + ".");
   for (const MapRoom& room : map.rooms) {
     // The exits grouped by the room they lead to, in the order of their
     // first direction; those towards rooms not yet entered together.

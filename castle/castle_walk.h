@@ -25,9 +25,8 @@ struct CastleWalk {
     return std::find(entered.begin(), entered.end(), room) != entered.end();
   }
   bool hasTaken(std::uint16_t from, std::uint8_t direction) const {
-    return std::any_of(taken.begin(), taken.end(), [&](const Link& l) {
-      return l.from == from && l.direction == direction;
-    });
+    return std::any_of(taken.begin(), taken.end(),
+                       [&](const Link& l) { return l.from == from && l.direction == direction; });
   }
   void enter(std::uint16_t room) {
     if (!hasEntered(room)) entered.push_back(room);

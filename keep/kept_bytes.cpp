@@ -23,9 +23,10 @@ constexpr std::size_t kMaxText = 16 * 1024;
 constexpr std::size_t kMaxRecords = 100000;
 
 // The layout of the payload, once: each record's fields in the order of
-// their bytes, and what each format added (each visitor's `format`). The Writer and the Reader run it on the state; the Sizer
-// runs it on a blank record for the least bytes one takes, which bounds a
-// count of records before any is read. Each visitor has section() (the part
+// their bytes, and what each format added (each visitor's `format`). The
+// Writer and the Reader run it on the state; the Sizer runs it on a blank
+// record for the least bytes one takes, which bounds a count of records
+// before any is read. Each visitor has section() (the part
 // a fault is told in), the numbers u8() to i64(), flag() (a bool as a byte
 // 0 or 1), bits() (bools packed into one byte), text() (a length, then the
 // bytes) and count() (a list's length).

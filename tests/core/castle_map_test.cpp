@@ -1,12 +1,13 @@
 // The map of the castle: what the player has found, where it lies, and
 // the words a screen reader is given.
+#include "castle/castle_map.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <set>
 #include <tuple>
 
-#include "castle/castle_map.h"
 #include "support/recording_platform.h"
 
 namespace mordavel {
@@ -92,7 +93,10 @@ struct Walk {
 
 TEST(CastleMap, TellsEachRoomEnteredWithItsExits) {
   const Walk walks[] = {
-      {"the start", {6}, {}, 6,
+      {"the start",
+       {6},
+       {},
+       6,
        {"You are here: Castle Entrance.", "Castle Entrance: east to a room not yet entered."}},
       {"into the Audience Chamber",
        {6, 1, 2},
@@ -103,9 +107,19 @@ TEST(CastleMap, TellsEachRoomEnteredWithItsExits) {
         "Audience Chamber: north to The Hallway; south and east to a room not yet entered."}},
       {"out through the exit",
        {6, 1, 2, 3, 5, 15, 14, 17, 16, 19, 9, 8, 10, 11},
-       {{6, East, 1}, {1, South, 2}, {2, East, 3}, {3, East, 5}, {5, Up, 15}, {15, North, 14},
-        {14, East, 17}, {17, South, 16}, {16, East, 19}, {19, North, 9}, {9, Down, 8},
-        {8, South, 10}, {10, East, 11}},
+       {{6, East, 1},
+        {1, South, 2},
+        {2, East, 3},
+        {3, East, 5},
+        {5, Up, 15},
+        {15, North, 14},
+        {14, East, 17},
+        {17, South, 16},
+        {16, East, 19},
+        {19, North, 9},
+        {9, Down, 8},
+        {8, South, 10},
+        {10, East, 11}},
        0,
        {"You are here: The Exit.", "Castle Entrance: east to The Hallway (one way).",
         "The Hallway: south to Audience Chamber.",
@@ -141,9 +155,11 @@ TEST(CastleMap, DrawsTheLinksTakenOnceEachWithAnArrowWhereThereIsNoWayBack) {
   t.g().app.currentRm = 13;
   const CastleMap map = castleMap(t.g());
   ASSERT_EQ(map.links.size(), 5u);
-  const MapLink expected[] = {
-      {6, 1, true, false}, {1, 2, false, false}, {2, 3, false, false},
-      {3, 5, false, false}, {5, 13, false, true}};
+  const MapLink expected[] = {{6, 1, true, false},
+                              {1, 2, false, false},
+                              {2, 3, false, false},
+                              {3, 5, false, false},
+                              {5, 13, false, true}};
   for (std::size_t i = 0; i < map.links.size(); ++i) {
     EXPECT_EQ(map.links[i].from, expected[i].from) << i;
     EXPECT_EQ(map.links[i].to, expected[i].to) << i;

@@ -15,7 +15,8 @@ using namespace mordavel::window_testing;
 
 namespace {
 
-const std::string kReference = std::string(MORDAVEL_SOURCE_DIR) + "/tests/fltk/reference/map_seed1.png";
+const std::string kReference =
+    std::string(MORDAVEL_SOURCE_DIR) + "/tests/fltk/reference/map_seed1.png";
 
 // A colour is "the same" within this much a channel (anti-aliased text
 // may land a little differently), and at most this share of the panel's
@@ -73,15 +74,19 @@ TEST(Map, ShowsTheRoomsWalkedInPlaceOfThePictureAndLeavesTheStoryAndFocusAlone) 
   const struct {
     int row;
     const char* move;
-  } walk[] = {{0, "You decide to go east.\n\n"}, {0, "You go south.\n\n"},
-              {1, "You go south.\n\n"},          {1, "You decide to go east.\n\n"},
-              {2, "Going up.\n\n"},              {0, "You proceed north.\n\n"},
-              {1, "You decide to go east.\n\n"}, {1, "You go south.\n\n"},
+  } walk[] = {{0, "You decide to go east.\n\n"},
+              {0, "You go south.\n\n"},
+              {1, "You go south.\n\n"},
+              {1, "You decide to go east.\n\n"},
+              {2, "Going up.\n\n"},
+              {0, "You proceed north.\n\n"},
+              {1, "You decide to go east.\n\n"},
+              {1, "You go south.\n\n"},
               {1, "You decide to go east.\n\n"}};
   for (const auto& step : walk) {
-    const std::string added =
-        game.readAfter([&] { game.keys(std::to_string(step.row + 1)); },
-                       [&](const std::string& added) { return RunningGame::endsWith(added, kPrompt); });
+    const std::string added = game.readAfter(
+        [&] { game.keys(std::to_string(step.row + 1)); },
+        [&](const std::string& added) { return RunningGame::endsWith(added, kPrompt); });
     ASSERT_EQ(added.rfind(step.move, 0), 0u) << "after key " << step.row + 1 << ":\n" << added;
   }
   const std::string story = game.story();

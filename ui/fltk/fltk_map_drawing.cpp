@@ -115,7 +115,8 @@ void drawCastleMap(const CastleMap& map, int x, int y, int w, int h, int textSiz
   fl_color(kInk);
   for (int f = 0; f < kFloors; ++f)
     if (lastRow[f] >= 0)
-      fl_draw(kFloorNames[f], left + 2, floorTop[f], usedW, heading, FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+      fl_draw(kFloorNames[f], left + 2, floorTop[f], usedW, heading,
+              FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
 
   // The exits under the rooms: lines to rooms entered, stubs towards the
   // others.

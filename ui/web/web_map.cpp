@@ -79,7 +79,8 @@ extern "C" {
 // Hands the page the map of its game, as it stands (Module.page.map).
 EMSCRIPTEN_KEEPALIVE void web_map() {
   const mordavel::Game* game = mordavel::gameInPage();
-  const std::string json = mordavel::mapJson(game ? mordavel::castleMap(*game) : mordavel::CastleMap{});
+  const std::string json =
+      mordavel::mapJson(game ? mordavel::castleMap(*game) : mordavel::CastleMap{});
   page_map(json.c_str());
 }
 }
