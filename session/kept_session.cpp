@@ -359,9 +359,10 @@ void KeptSession::gameEnded() {
   takeWriterNotices();
   // A finished game is kept no more: no move of it is lost now.
   lastKeepFailed_ = false;
-  const ScoreRecord::Read before = scores_.read();
+  // The record as it was read under its lock: what is told is what was done.
+  ScoreRecord::Read before;
   std::string error;
-  if (!scores_.add(line, error)) {
+  if (!scores_.add(line, error, &before)) {
     tell("Mordavel cannot keep your scores (" + error + ").");
   } else {
     if (!before.problem.empty())
