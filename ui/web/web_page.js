@@ -40,6 +40,7 @@ var Module = (() => {
     if (button) press(button);
   });
   webKeys(view, press);
+  webMap(view);
 
   const store = webStore();
   view.page.store = store;
