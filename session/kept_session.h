@@ -118,7 +118,6 @@ class KeptSession {
   void noteStory(const std::string& text, bool replaced);
   void afterEvent(const Event& event);
   void startTracking(Game& game, StoryMark from);
-  void seeRoom();
   void keepNow();
   void gameEnded();
   void post(std::function<void()> job);
@@ -149,7 +148,6 @@ class KeptSession {
   bool ended_ = false;      // the game had ended at the last event
   bool pressLast_ = false;  // the last event was a press: its tick is owed
   bool tickOwedAtResume_ = false;
-  std::uint32_t roomsSeen_ = 0;
 
   std::vector<std::string> notices_;
   std::optional<std::string> gameOver_;

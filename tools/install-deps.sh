@@ -47,5 +47,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get -o DPkg::Lock::Timeout=600 update
+  # Said before it is done: what is installed, with what it brings along,
+  # and how to take it away again.
+  all=$(apt-get -s install --no-install-recommends "${missing[@]}" 2>/dev/null | grep -c '^Inst ' || true)
+  echo "Installing with apt-get: ${missing[*]} (${all:-?} packages with what they need)."
+  echo "To remove them again later: sudo apt-get remove --autoremove ${missing[*]}"
   $sudo apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"
 fi

@@ -22,10 +22,15 @@ keep=no
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 
-bash tools/install-deps.sh --play
 # dpkg-shlibdeps and file work out the package's dependencies, lintian
-# checks it; the X tools look at the installed game.
-bash tools/install-deps.sh dpkg-dev file lintian xvfb xdotool x11-utils imagemagick
+# checks it; the X tools look at the installed game. install-deps.sh names
+# what is missing, and how to remove it again, before installing it; it
+# stays for the next run.
+tools=(dpkg-dev file lintian xvfb xdotool x11-utils imagemagick)
+echo "== what this installs when missing: the build's packages, ${tools[*]}"
+echo "   (lintian alone brings some hundred Perl packages), and for a while the game's package"
+bash tools/install-deps.sh --play
+bash tools/install-deps.sh "${tools[@]}"
 
 # Debian's hardening: fortified functions, stack protector, PIE, full RELRO
 # and immediate binding.
@@ -76,6 +81,10 @@ cleanup() {
   rm -rf "$tmp"
   if [ "$keep" = no ]; then
     $sudo apt-get remove -y mordavel >/dev/null && echo "removed the package again (--keep leaves it installed)"
+  else
+    # Debian's games are in /usr/games, which is not on root's PATH.
+    echo "The package stays installed: start the game as /usr/games/mordavel, or"
+    echo "/usr/games/mordavel-text in a terminal; sudo apt-get remove mordavel removes it."
   fi
   exit "$status"
 }

@@ -1,11 +1,15 @@
 // The documents and the scripts start the programs where the build puts them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/process.h"
+#include "support/temp_dir.h"
 
 namespace mordavel {
 namespace {
@@ -50,6 +54,37 @@ TEST(Scripts, RunTheProgramsWhereTheBuildPutsThem) {
       EXPECT_EQ(build + (*it)[1].str(), m.program);
     EXPECT_GT(found, 0) << "the pattern finds nothing in " << m.file;
   }
+}
+
+// Nothing is installed unannounced: the installer names what it installs,
+// how much comes with it and how to remove it, before apt-get installs it.
+// apt-get, dpkg-query and sudo are stand-ins that note how they are called.
+TEST(Scripts, TheInstallerSaysWhatItInstallsBeforeItDoes) {
+  namespace fs = std::filesystem;
+  testing::TempDir bin("mordavel-fake-apt");
+  const auto fake = [&](const std::string& name, const std::string& body) {
+    std::ofstream(bin.path() / name) << "#!/bin/sh\n" << body;
+    fs::permissions(bin.path() / name, fs::perms::owner_all);
+  };
+  fake("dpkg-query", "exit 1\n");  // nothing is installed yet
+  fake("sudo", "exec \"$@\"\n");
+  fake("apt-get",
+       "echo \"apt-get $*\"\n"
+       "if [ \"$1\" = -s ]; then echo 'Inst a'; echo 'Inst b'; echo 'Inst c'; fi\n");
+  testing::Command install({"bash", std::string(MORDAVEL_SOURCE_DIR) + "/tools/install-deps.sh",
+                            "lintian", "xvfb"});
+  install.env = {{"PATH", bin.path().string() + ":/usr/bin:/bin"}};
+  const testing::Finished ran = testing::run(install);
+  ASSERT_EQ(ran.status, 0) << ran.told();
+  const std::string said =
+      "Installing with apt-get: lintian xvfb (3 packages with what they need).\n"
+      "To remove them again later: sudo apt-get remove --autoremove lintian xvfb\n";
+  const std::size_t told = ran.out.find(said);
+  const std::size_t installed =
+      ran.out.find("install -y --no-install-recommends lintian xvfb\n");
+  ASSERT_NE(told, std::string::npos) << ran.out;
+  ASSERT_NE(installed, std::string::npos) << ran.out;
+  EXPECT_LT(told, installed) << ran.out;
 }
 
 }  // namespace

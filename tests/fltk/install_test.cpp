@@ -202,21 +202,48 @@ TEST_F(Installed, TheWindowHasTheClassItsLauncherNamesAndAnIcon) {
   EXPECT_EQ(running.close(), 0);
 }
 
-// Without an install beside it, a game started away from its source folder
-// says where it looked for the instructions instead of passing on a path
-// that does not exist.
-TEST(UninstalledGame, AwayFromItsFilesSaysWhereItLookedForTheInstructions) {
+// A game that was never installed, started from another folder: from its
+// build folder it finds the picture and the instructions in the source
+// tree it was built from; a copy with neither beside it names every place
+// it looked, and shows the instructions it was built with.
+TEST(UninstalledGame, FromItsBuildFolderFindsItsFilesInItsSourceTree) {
   TempDir folder;
   RunningGame running(RunningGame::Setup().in(folder.path()));
   ASSERT_FALSE(running.window.empty());
+  const Screenshot shot(running.window, "uninstalled_elsewhere");
+  ASSERT_TRUE(shot.ok());
+  EXPECT_TRUE(pictureShows(shot)) << shot.path();
+  running.press(kInstructions);
+  const std::string expected = "call: [" MORDAVEL_SOURCE_DIR "/Mordavel_Readme.pdf]\n";
+  EXPECT_TRUE(waitFor([&] { return running.opened() == expected; })) << running.opened();
+  EXPECT_EQ(running.close(), 0);
+  EXPECT_EQ(running.output(), "");
+}
+
+TEST(UninstalledGame, WithoutItsFilesNamesWhereItLookedAndStillShowsTheInstructions) {
+  TempDir folder, away;
+  fs::create_directories(away.path() / "bin");
+  const fs::path copy = away.path() / "bin/mordavel";
+  fs::copy_file(MORDAVEL_BINARY, copy);
+  RunningGame running(RunningGame::Setup().in(folder.path()).program(copy));
+  ASSERT_FALSE(running.window.empty());
   const std::string before = running.story();
   running.press(kInstructions);
-  const std::string installed =
-      (fs::path(MORDAVEL_BINARY).parent_path() / "../share/doc/mordavel").lexically_normal().string();
-  EXPECT_TRUE(noticeTells({"Mordavel_Readme.pdf", folder.path().string(), installed}));
+  const fs::path here = fs::canonical(folder.path());
+  const std::string document = "Mordavel_Readme.pdf was not found; looked for it as " +
+                               (here / "Mordavel_Readme.pdf").string() + " and " +
+                               (away.path() / "share/doc/mordavel/Mordavel_Readme.pdf").string() +
+                               ".";
+  EXPECT_TRUE(noticeTells({document, "Instructions for the wanderer"}, kInstructionsNotice));
   EXPECT_EQ(running.opened(), "");
   EXPECT_EQ(running.story(), before);
   EXPECT_EQ(running.close(), 0);
+  const std::string picture = "data/media/img/castle_entrance.jpg";
+  EXPECT_EQ(running.output(),
+            "mordavel: " + picture + " was not found; looked for it as " +
+                (here / picture).string() + " and " +
+                (away.path() / "share/mordavel" / picture).string() + ".\nmordavel: " + document +
+                "\n");
 }
 
 }  // namespace

@@ -313,6 +313,30 @@ TEST_P(Transcript, CtrlSSavesTheWholeStoryByteForByte) {
 INSTANTIATE_TEST_SUITE_P(Choosers, Transcript, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "FltkOwn" : "Desktop"; });
 
+// The first save in a home nothing has used yet: the toolkits neither
+// leave folders of their own there nor say anything on the terminal; the
+// home holds the story saved and the game's own folders, nothing else.
+TEST(Transcript, TheFirstSaveInAFreshHomeMakesNothingButTheStory) {
+  TempDir home;
+  RunningGame game(RunningGame::Setup().homeAt(home.path()).keptIn(home.path()));
+  ASSERT_FALSE(game.window.empty());
+  ASSERT_NO_FATAL_FAILURE(save(game, ""));
+  waitFor([&] { return !transcripts(home.path()).empty(); });
+  ASSERT_EQ(transcripts(home.path()).size(), 1u);
+  EXPECT_EQ(game.close(), 0);
+  EXPECT_EQ(game.output(), "");
+  std::vector<std::string> made;
+  for (const auto& entry : fs::recursive_directory_iterator(home.path())) {
+    const fs::path inHome = entry.path().lexically_relative(home.path());
+    const bool inXdg = inHome.begin()->string().rfind("XDG_", 0) == 0;
+    const bool ours = entry.path().extension() == ".txt" ||
+                      (inXdg && (std::distance(inHome.begin(), inHome.end()) == 1 ||
+                                 std::next(inHome.begin())->string() == "mordavel"));
+    if (!ours) made.push_back(inHome.string());
+  }
+  EXPECT_TRUE(made.empty()) << "made beside the game's own: " << ::testing::PrintToString(made);
+}
+
 TEST(TranscriptFailure, AFolderThatCannotBeWrittenIsToldAndLeavesNoFile) {
   // Two ways a save fails: a home folder where no file can be made (nobody,
   // root included, can make one at the top of /proc), and a writable one

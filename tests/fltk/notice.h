@@ -1,5 +1,6 @@
-// The game's notice window (what the openers could not do), found by its
-// title and read back through the clipboard like the story.
+// The game's notice windows (what the openers could not do; the
+// instructions shown when their document cannot be), found by their titles
+// and read back through the clipboard like the story.
 #pragma once
 
 #include <string>
@@ -9,9 +10,12 @@
 
 namespace mordavel::window_testing {
 
+inline const std::string kNotice = "Mordavel: notice";
+inline const std::string kInstructionsNotice = "Mordavel: instructions";
+
 // The notice's text, or "" while no notice window is up.
-inline std::string noticeText() {
-  const std::string window = visibleWindow("Mordavel: notice");
+inline std::string noticeText(const std::string& title = kNotice) {
+  const std::string window = visibleWindow(title);
   if (window.empty() || window.find('\n') != std::string::npos) return {};
   const std::string text = copyAllAt(window, 40, 30);
   // A click lets go of the selection again.
@@ -20,10 +24,11 @@ inline std::string noticeText() {
 }
 
 // Waits until the notice tells every one of parts.
-inline ::testing::AssertionResult noticeTells(const std::vector<std::string>& parts) {
+inline ::testing::AssertionResult noticeTells(const std::vector<std::string>& parts,
+                                              const std::string& title = kNotice) {
   std::string text;
   const bool told = waitFor([&] {
-    text = noticeText();
+    text = noticeText(title);
     for (const std::string& part : parts)
       if (text.find(part) == std::string::npos) return false;
     return true;

@@ -57,8 +57,19 @@ TEST_P(PictureFileKind, LeavesAGameThatStartsPlaysAndEnds) {
   fs::create_directories(dir.path() / "data/media/img");
   kind.make(dir.path() / "data/media/img/castle_entrance.jpg");
 
+  // The build's own game falls back on the picture of its source tree: a
+  // picture missing from the working folder is missing everywhere only for
+  // a copy of the game away from its build folder, which names it once.
+  const bool nowhere = kind.name == "missing";
+  TempDir away;
+  fs::path program = MORDAVEL_BINARY;
+  if (nowhere) {
+    fs::create_directories(away.path() / "bin");
+    program = away.path() / "bin/mordavel";
+    fs::copy_file(MORDAVEL_BINARY, program);
+  }
   const auto start = std::chrono::steady_clock::now();
-  RunningGame game(RunningGame::Setup().in(dir.path()));
+  RunningGame game(RunningGame::Setup().in(dir.path()).program(program));
   ASSERT_FALSE(game.window.empty()) << "no window; the game said: " << game.output();
   const std::string opening = game.story();
   const double wall =
@@ -104,6 +115,11 @@ TEST_P(PictureFileKind, LeavesAGameThatStartsPlaysAndEnds) {
     EXPECT_EQ(lines(said), 1u) << said;
     EXPECT_NE(said.find("castle_entrance.jpg"), std::string::npos) << said;
     EXPECT_NE(said.find(kind.why), std::string::npos) << said;
+  } else if (nowhere) {
+    const std::string picture = "data/media/img/castle_entrance.jpg";
+    EXPECT_EQ(said, "mordavel: " + picture + " was not found; looked for it as " +
+                        (fs::canonical(dir.path()) / picture).string() + " and " +
+                        (away.path() / "share/mordavel" / picture).string() + ".\n");
   } else {
     EXPECT_EQ(said, "");
   }

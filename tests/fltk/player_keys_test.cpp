@@ -83,6 +83,7 @@ TEST(HelpKey, F1ListsEveryKeyInANoticeAndTouchesNothingElse) {
   game.keys("F1");
   EXPECT_TRUE(noticeTells({"1 to 8: the action buttons", "i, c, s: Show Inventory, Consume",
                            "r: Restart Game", "h, v: Get Instructions, Visit",
+                           "m: the map of the castle, or the picture again",
                            "Tab, Shift+Tab, Up, Down", "Enter, Space", "Ctrl+plus, Ctrl+minus",
                            "Ctrl+S", "Ctrl+N", "F11", "Ctrl+Q", "F1: these keys"}));
   // For the eye: every line shows, none cut off.
@@ -94,6 +95,26 @@ TEST(HelpKey, F1ListsEveryKeyInANoticeAndTouchesNothingElse) {
   EXPECT_EQ(game.opened(), "");
   EXPECT_EQ(game.keysAndRead("1", kGoEast), kGoEast);
   EXPECT_EQ(game.close(), 0);
+}
+
+// Escape in the game window closes the notice on show, whichever it is;
+// with none on show it does nothing, as ever.
+TEST(HelpKey, EscapeInTheGameWindowClosesTheNoticeOnShow) {
+  struct Case {
+    const char* key;
+    std::string notice;
+  };
+  for (const Case& c : {Case{"F1", kNotice}, Case{"h", kInstructionsNotice}}) {
+    SCOPED_TRACE(c.key);
+    RunningGame game(RunningGame::Setup().withoutOpener());
+    ASSERT_FALSE(game.window.empty());
+    game.keys(c.key);
+    ASSERT_TRUE(waitFor([&] { return !visibleWindow(c.notice).empty(); })) << "no notice";
+    game.keys("Escape");
+    EXPECT_TRUE(waitFor([&] { return visibleWindow(c.notice).empty(); })) << "the notice stayed";
+    EXPECT_EQ(game.keysAndRead("Escape 1", kGoEast), kGoEast);
+    EXPECT_EQ(game.close(), 0);
+  }
 }
 
 TEST(LeaveKey, CtrlQEndsTheGameAsTheWindowsCloseDoes) {
@@ -167,6 +188,29 @@ TEST(NewGame, CtrlNAsksFirstAndOnlyYesStartsAFreshGame) {
   }
 }
 
+// However the focus came to a fixed button, a change of the action buttons
+// (here the new game's) puts it on the first of them.
+TEST(Focus, AfterTheActionButtonsChangeItIsOnTheFirstWhateverHadItBefore) {
+  struct Case {
+    const char* keys;
+    Rect focused;  // before the change
+  };
+  for (const Case& c : {Case{"c", kConsume}, Case{"s", kStats}, Case{"shift+Tab", kInstructions}}) {
+    SCOPED_TRACE(c.keys);
+    RunningGame game;
+    ASSERT_FALSE(game.window.empty());
+    game.keys(c.keys);
+    std::optional<Rect> focus;
+    EXPECT_TRUE(waitFor([&] { return (focus = focusedButton(game.window)) == c.focused; }));
+    game.keys("ctrl+n");
+    ASSERT_TRUE(waitFor([] { return !question().empty(); })) << "no question";
+    game.keys("y");
+    EXPECT_TRUE(waitFor([&] { return (focus = focusedButton(game.window)) == actionRow(0); }))
+        << (focus ? "the focus is elsewhere" : "no button has the focus");
+    EXPECT_EQ(game.close(), 0);
+  }
+}
+
 // The selection colour FLTK gives the ring around the focused button.
 constexpr unsigned kRing = 0x000080;
 
@@ -207,18 +251,23 @@ TEST(Focus, TheFocusedButtonWearsARingTheOthersDoNot) {
 // A fake opener that waits for the test's word and then fails as xdg-open
 // does with no program for the file (exit status 3).
 TEST(FailingOpener, IsToldInANoticeWithThePathAndNeitherStopsTheGameNorTouchesTheStory) {
+  // The document's failure is told in the notice that shows the
+  // instructions' text instead.
   struct Case {
     const char* key;
     std::vector<std::string> told;
+    std::string notice;
   };
   const Case cases[] = {
       {"h",
        {"Could not open Mordavel_Readme.pdf: no program to open it is set up on this desktop "
         "(xdg-open exit status 3).",
-        "The document is here:\n" + document()}},
+        "The document is here:\n" + document(), "Instructions for the wanderer"},
+       kInstructionsNotice},
       {"v",
        {"Could not open " + kSite +
-        ": no program to open it is set up on this desktop (xdg-open exit status 3)."}},
+        ": no program to open it is set up on this desktop (xdg-open exit status 3)."},
+       kNotice},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -229,11 +278,12 @@ TEST(FailingOpener, IsToldInANoticeWithThePathAndNeitherStopsTheGameNorTouchesTh
     ASSERT_TRUE(waitFor([&] { return !game.opened().empty(); }));
     // The opener is still running: the game goes on meanwhile.
     EXPECT_EQ(game.keysAndRead("1", kGoEast), kGoEast);
-    EXPECT_EQ(visibleWindow("Mordavel: notice"), "");
+    EXPECT_EQ(visibleWindow(kNotice), "");
+    EXPECT_EQ(visibleWindow(kInstructionsNotice), "");
     game.releaseOpener();
-    EXPECT_TRUE(noticeTells(c.told));
+    EXPECT_TRUE(noticeTells(c.told, c.notice));
     if (c.key == std::string("h")) {
-      const std::string notice = visibleWindow("Mordavel: notice");
+      const std::string notice = visibleWindow(kInstructionsNotice);
       Screenshot shot(notice, "failing_opener_notice");
       EXPECT_TRUE(waitFor([&] { return (shot = Screenshot(notice, "failing_opener_notice")).ok(); }));
     }

@@ -245,6 +245,80 @@ TEST_F(UnderAWindowManager, F11FillsTheScreenAndF11AgainGivesTheWindowBack) {
   EXPECT_EQ(game.close(), 0);
 }
 
+TEST_F(UnderAWindowManager, TheFocusRingComesBackWithTheWindowFromFullScreen) {
+  ASSERT_TRUE(manager_.started());
+  RunningGame game;
+  ASSERT_FALSE(game.window.empty());
+  // The window manager gives the new window the keyboard.
+  ASSERT_TRUE(waitFor([&] { return trimmed(run({"xdotool", "getwindowfocus"})) == game.window; }));
+  std::optional<Rect> focus;
+  game.keys("Down");
+  ASSERT_TRUE(waitFor([&] { return (focus = focusedButton(game.window)) == actionRow(1); }))
+      << (focus ? "the ring is at y " + std::to_string(focus->y) : "no ring");
+  game.keys("F11");
+  const int dx = kScreenW - 800;
+  EXPECT_TRUE(waitFor([&] {
+    return fullScreen(game.window) &&
+           (focus = focusedButton(game.window)) == Rect{404 + dx, actionRow(1).y, 384, 28};
+  })) << (focus ? "the ring is elsewhere" : "no ring");
+  game.keys("F11");
+  EXPECT_TRUE(waitFor([&] {
+    return !fullScreen(game.window) && (focus = focusedButton(game.window)) == actionRow(1);
+  })) << (focus ? "the ring is elsewhere" : "no ring");
+  // And it is the keyboard's: Enter presses the button that wears it.
+  const std::string examine = "\n\nYou decide to examine the Sword.";
+  EXPECT_EQ(game.readAfter([&] { game.keys("Return"); },
+                           [&](const std::string& added) { return added.rfind(examine, 0) == 0; })
+                .rfind(examine, 0),
+            0u);
+  EXPECT_EQ(game.close(), 0);
+}
+
+// A notice keeps its place over the picture's column as the window moves
+// and grows: never over the story, whose right edge moves with the window's.
+TEST_F(UnderAWindowManager, ANoticeFollowsTheWindowAndNeverCoversTheStory) {
+  ASSERT_TRUE(manager_.started());
+  RunningGame game;
+  ASSERT_FALSE(game.window.empty());
+  game.keys("F1");
+  std::string notice;
+  ASSERT_TRUE(waitFor([&] { return !(notice = visibleWindow("Mordavel: notice")).empty(); }));
+  // The notice's frame, as openbox draws it, from its left edge.
+  const auto frameLeft = [&] {
+    std::istringstream extents(property(notice, "_NET_FRAME_EXTENTS").substr(
+        property(notice, "_NET_FRAME_EXTENTS").find('=') + 1));
+    int left = 0;
+    extents >> left;
+    return clientOf(notice).x - left;
+  };
+  // Where it stands, against the story's right edge and the window's top right.
+  const auto placed = [&](const Geometry& window) {
+    const Geometry at = clientOf(notice);
+    const int storyRight = window.x + kStory.x + kStory.w + (window.w - 800);
+    return frameLeft() >= storyRight && at.x + at.w == window.x + window.w - 16 &&
+           at.y == window.y + 16;
+  };
+  Geometry window = clientOf(game.window);
+  EXPECT_TRUE(waitFor([&] { return placed(window = clientOf(game.window)); }))
+      << "notice " << clientOf(notice) << ", window " << window;
+  struct Move {
+    int x, y, w, h;
+  };
+  for (const Move& to : {Move{100, 80, 800, 600}, Move{300, 200, 1200, 800}}) {
+    SCOPED_TRACE(to.w);
+    const Geometry from = window;
+    run({"wmctrl", "-i", "-r", game.window, "-e",
+         "0," + std::to_string(to.x) + "," + std::to_string(to.y) + "," + std::to_string(to.w) +
+             "," + std::to_string(to.h)});
+    EXPECT_TRUE(waitFor([&] {
+      window = clientOf(game.window);
+      return window.w == to.w && window.h == to.h && !(window.x == from.x && window.y == from.y) &&
+             placed(window);
+    })) << "notice " << clientOf(notice) << ", window " << window;
+  }
+  EXPECT_EQ(game.close(), 0);
+}
+
 TEST_F(UnderAWindowManager, KeepsTheNewGameQuestionOverTheGameWindow) {
   ASSERT_TRUE(manager_.started());
   RunningGame game;

@@ -48,6 +48,48 @@ TEST(GameWindow, TheCommandLineIsAnsweredWithoutAWindow) {
   }
 }
 
+// Without a display the game says so in its own words, with the exit
+// status its --help and its manual page give, and touches nothing kept.
+TEST(GameWindow, WithoutADisplayItSaysSoAndEndsWithItsOwnStatus) {
+  // A display number nobody serves.
+  int free = 4000;
+  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(free))) ++free;
+  const std::string nobody = ":" + std::to_string(free);
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> env;
+    std::string told;
+  };
+  const std::string play = "; mordavel-text plays the game in a terminal\n";
+  const Case cases[] = {
+      {"none set", {}, "mordavel: no X display to open the window on (DISPLAY is not set)" + play},
+      {"set, but nobody answers", {{"DISPLAY", nobody}},
+       "mordavel: no X display to open the window on (none answers on DISPLAY=" + nobody + ")" +
+           play},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir home;
+    Command command({MORDAVEL_BINARY});
+    command.env = mordavel::testing::homeEnvironment(home.path());
+    command.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+    for (const auto& [name, value] : c.env) command.env[name] = value;
+    command.cwd = home.path();
+    const Finished ran = mordavel::testing::run(command);
+    EXPECT_EQ(ran.status, 4) << ran.told();
+    EXPECT_EQ(ran.err, c.told);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_TRUE(fs::is_empty(home.path())) << "something was made in the home";
+  }
+  TempDir home;
+  Command help({MORDAVEL_BINARY, "--help"});
+  help.env = mordavel::testing::homeEnvironment(home.path());
+  EXPECT_NE(mordavel::testing::run(help).out.find("4 when there\nis no X display"),
+            std::string::npos);
+  const std::string page = readFile(fs::path(MORDAVEL_SOURCE_DIR) / "docs/mordavel.6");
+  EXPECT_NE(page.find("\n.B 4\nthere is no X display"), std::string::npos);
+}
+
 TEST(GameWindow, OpensWithTheStoryThePictureAndTheFixedButtonsInPlace) {
   RunningGame game;
   ASSERT_FALSE(game.window.empty()) << "no window titled \"Mordavel, v1.0\"";
@@ -142,7 +184,9 @@ TEST(GameWindow, WithoutAnOpenerANoticeSaysWhatToInstallAndTheStoryStays) {
   game.press(kInstructions);
   const std::string document =
       (fs::canonical(MORDAVEL_SOURCE_DIR) / "Mordavel_Readme.pdf").string();
-  EXPECT_TRUE(noticeTells({"install xdg-utils", document}));
+  // The instructions are shown as text instead, in a notice of their own.
+  EXPECT_TRUE(noticeTells({"install xdg-utils", document, "Instructions for the wanderer"},
+                          kInstructionsNotice));
   // It stands over the picture, clear of the buttons.
   const Screenshot shot(game.window, "no_opener_notice");
   ASSERT_TRUE(shot.ok());

@@ -16,6 +16,9 @@
 namespace mordavel::text_testing {
 namespace {
 
+// What h prints before the document's place: the instructions the build made.
+std::string instructions() { return readFile(MORDAVEL_BUILD_DIR "/Mordavel_Readme.txt"); }
+
 const std::string kOpeningChoices =
     "WHAT DO YOU WANT TO DO? \n"
     "Choices:\n"
@@ -34,7 +37,7 @@ const std::string kAllChoices =
     "s: Show Stats\n"
     "h: Get Instructions\n"
     "v: Visit mordavel.example.org\n";
-const std::string kRefusal = "Type 1 to 3, i, c, s, h or v; ? lists the choices, q quits.\n";
+const std::string kRefusal = "Type 1 to 3, i, c, s, h or v; ? lists the choices, m shows the map, q quits.\n";
 
 bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -269,10 +272,14 @@ TEST(TextInput, TheOpenersPrintWhereTheDocumentAndTheSiteAreAndAskTheDesktop) {
     setup.env = c.env;
     const Finished run = runText({"--seed", "5"}, "h\nv\n", setup);
     EXPECT_EQ(run.status, 0) << run.err;
+    // The instructions' text first, as the program was built with it; with
+    // no document of the player's own, the one of the source tree this
+    // program was built from.
+    const std::string sourceDocument = MORDAVEL_SOURCE_DIR "/Mordavel_Readme.pdf";
     const std::string documentLine =
-        "Instructions: " + document + (c.documentThere ? c.note : " (missing)") + "\n";
-    EXPECT_TRUE(
-        endsWith(run.out, kOpeningChoices + documentLine + "Web site: " + site + c.note + "\n"))
+        "Instructions: " + (c.documentThere ? document + c.note : sourceDocument) + "\n";
+    EXPECT_TRUE(endsWith(run.out, kOpeningChoices + instructions() + documentLine + "Web site: " +
+                                      site + c.note + "\n"))
         << run.out;
     if (c.note == " (opening it on the desktop)") {
       // The openers run on without the game waiting for them.
@@ -328,7 +335,7 @@ TEST(TextInput, AFailingOpenerIsToldInOneLineWithoutStoppingTheGameOrTouchingThe
   ASSERT_TRUE(game.waitForOutput(failed));
   const Finished run = game.finish();
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, plain.opening + asked + plain.east + failed);
+  EXPECT_EQ(run.out, plain.opening + instructions() + asked + plain.east + failed);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // terminal, and the instructions as plain text.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,6 +52,47 @@ TEST(TextTerminal, HPrintsTheInstructionsAsPlainTextThenWhereTheDocumentIs) {
                                "Instructions: " + dir.path() + "/Mordavel_Readme.pdf\n";
   EXPECT_EQ(run.out.substr(run.out.size() - std::min(run.out.size(), expected.size())), expected)
       << run.out;
+}
+
+// Without a copy of its own in the working folder, h prints the
+// instructions the program was built with, in any build; then where the PDF
+// is, or every place it was looked for.
+TEST(TextTerminal, HPrintsTheInstructionsItWasBuiltWithWhereverItRuns) {
+  namespace fs = std::filesystem;
+  const std::string instructions = readFile(MORDAVEL_BUILD_DIR "/Mordavel_Readme.txt");
+  ASSERT_NE(instructions.find("Instructions for the wanderer"), std::string::npos);
+  ScratchDir dir;
+  const fs::path here = fs::path(dir.path()) / "elsewhere", away = fs::path(dir.path()) / "bin";
+  fs::create_directories(here);
+  fs::create_directories(away);
+  // A copy of the program that is neither in its build folder nor installed.
+  fs::copy_file(MORDAVEL_TEXT_BINARY, away / "mordavel-text");
+  struct Case {
+    const char* what;
+    std::string program;
+    std::string pdfLine;
+  };
+  const Case cases[] = {
+      {"the build's own", MORDAVEL_TEXT_BINARY,
+       "Instructions: " MORDAVEL_SOURCE_DIR "/Mordavel_Readme.pdf\n"},
+      {"a copy with no files beside it", (away / "mordavel-text").string(),
+       "Instructions: Mordavel_Readme.pdf was not found; looked for it as " +
+           (here / "Mordavel_Readme.pdf").string() + " and " +
+           (fs::path(dir.path()) / "share/doc/mordavel/Mordavel_Readme.pdf").string() + ".\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir home("mordavel-text-home");
+    testing::Command game({c.program, "--seed", "5"});
+    game.cwd = here.string();
+    game.env = testing::homeEnvironment(home.path().string());
+    game.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+    const Finished run = testing::run(game, "h\n");
+    EXPECT_EQ(run.status, 0) << run.told();
+    const std::string expected = instructions + c.pdfLine;
+    EXPECT_EQ(run.out.substr(run.out.size() - std::min(run.out.size(), expected.size())), expected)
+        << run.out;
+  }
 }
 
 }  // namespace

@@ -132,8 +132,27 @@ void GameWindow::onClose(Fl_Widget*, void* self) {
   static_cast<GameWindow*>(self)->hooks_.close();
 }
 
+void GameWindow::toggleMap() {
+  if (mapShown())
+    picture_->showPicture();
+  else if (hooks_.map)
+    picture_->showMap(hooks_.map(), story_->textsize());
+}
+
+bool GameWindow::mapShown() const { return picture_->showingMap(); }
+
+void GameWindow::refreshMap() {
+  if (mapShown() && hooks_.map) picture_->showMap(hooks_.map(), story_->textsize());
+}
+
 void GameWindow::tell(const std::string& text, Notice::Action action) {
   notice_.show(text, this, std::move(action));
+}
+
+void GameWindow::showInstructions(const std::string& text) {
+  // They tell what a short notice would have told: one at a time.
+  notice_.close();
+  instructions_.show(text, this);
 }
 
 void GameWindow::placement(int& x, int& y, int& w, int& h) const {
@@ -186,6 +205,7 @@ void GameWindow::setVisible(WidgetId fixedButton, bool visible) {
 
 void GameWindow::clearForNewGame() {
   notice_.close();
+  instructions_.close();
   question_.dismiss();
   while (!actions_.empty()) removeActionButton(actions_.begin()->first);
   for (const auto& [id, button] : fixed_) setVisible(id, id != widget::RestartGameBtn);
@@ -205,6 +225,9 @@ void GameWindow::resize(int x, int y, int w, int h) {
   story_->textsize(textSizeFor(story_->w() + w - this->w()));
   Fl_Double_Window::resize(x, y, w, h);
   if (endShown) showEnd(*story_);
+  notice_.follow(*this);
+  instructions_.follow(*this);
+  refreshMap();
   if (fullscreen_active()) return;
   const bool moved = x != placedX_ || y != placedY_ || w != placedW_ || h != placedH_;
   const bool sized = w != placedW_ || h != placedH_;
@@ -224,6 +247,7 @@ void GameWindow::resize(int x, int y, int w, int h) {
 
 void GameWindow::hide() {
   notice_.close();
+  instructions_.close();
   question_.dismiss();
   Fl_Double_Window::hide();
 }
@@ -238,6 +262,7 @@ void GameWindow::setZoomStep(int step) {
   story_->resize(story_->x(), story_->y(), story_->w(), story_->h());
   if (endShown) showEnd(*story_);
   story_->redraw();
+  refreshMap();
 }
 
 }  // namespace mordavel

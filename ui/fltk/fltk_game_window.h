@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "castle/castle_map.h"
 #include "ui/fltk/fltk_notice.h"
 #include "ui/fltk/fltk_question.h"
 #include "ui/platform.h"
@@ -39,6 +40,7 @@ class GameWindow : public Fl_Double_Window {
     std::function<void()> newGame;        // Ctrl+N, once the player agreed
     std::function<void()> showScores;     // Ctrl+R
     std::function<void()> changed;        // the text size, or the window's size or place
+    std::function<CastleMap()> map;       // the map of the game as it stands
   };
 
   // Opens at 800 by 600 wherever the desktop puts it, and can grow from
@@ -59,6 +61,9 @@ class GameWindow : public Fl_Double_Window {
   // A short notice over the picture, replacing the one showing.
   void tell(const std::string& text, Notice::Action action = {});
   void closeNotice() { notice_.close(); }
+  // The instructions' text, to read and scroll, in a notice of its own
+  // that stays until closed.
+  void showInstructions(const std::string& text);
 
   // The story's text size, as a step of Ctrl+plus from its size at start.
   int zoomStep() const { return zoomStep_; }
@@ -75,12 +80,19 @@ class GameWindow : public Fl_Double_Window {
   void removeActionButton(WidgetId id);
   void setVisible(WidgetId fixedButton, bool visible);
 
-  // After every event the game has handled: a press keeps the focus on the
-  // pressed button while it is still there; when the buttons on screen
-  // have changed (a rebuild, a game over) the focus goes to the first
-  // action button, or to the first fixed one when there is none, unless it
-  // stands on a fixed button that is still there.
+  // After every event the game has handled: when the buttons on screen
+  // have changed (a rebuild, a game over, a new game) the focus goes to the
+  // first action button, or to the first fixed one when there is none,
+  // whatever had it before; otherwise a press keeps the focus on the
+  // pressed button.
   void settleFocus(bool pressed);
+
+  // The map in place of the picture (m), or the picture back (m again, or
+  // Escape); the story and the focus stay as they are.
+  void toggleMap();
+  bool mapShown() const;
+  // Draws the map again as the game now stands, when it shows.
+  void refreshMap();
 
   // Back to what a fresh start shows before its game: an empty story, no
   // action button, the fixed buttons as at start, no notice or question.
@@ -111,6 +123,8 @@ class GameWindow : public Fl_Double_Window {
   void askNewGame();
   void toggleFullScreen();
   void showKeys();
+  // Escape: closes the notices on show; false when there was none.
+  bool closeNotices();
 
   Hooks hooks_;
   // The story's text outlives the display that shows it: the destructor
@@ -129,6 +143,7 @@ class GameWindow : public Fl_Double_Window {
   bool placementChosen_ = false;
   bool saving_ = false;
   Notice notice_;
+  Notice instructions_{kInstructionsTitle, Notice::Kind::ToRead};
   Question question_;
 };
 

@@ -9,6 +9,7 @@
 #include "os/command_line.h"
 #include "ui/fltk/fltk_game.h"
 #include "ui/fltk/fltk_keys.h"
+#include "ui/fltk/fltk_platform.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ const char* const kHelp =
     "  --            end of the options\n"
     "\n"
     "Exit status: 0 when the window is closed; 2 for bad arguments; 3 when the\n"
-    "game as it stood could not be kept (said on standard error).\n"
+    "game as it stood could not be kept (said on standard error); 4 when there\n"
+    "is no X display to open the window on.\n"
     "\n"
     "Keys in the window (F1 lists them there too):\n";
 
@@ -50,6 +52,10 @@ int main(int argc, char** argv) {
     std::cout << (line.help ? std::string(kHelp) + mordavel::kWindowKeys
                             : mordavel::versionLine("mordavel"));
     return 0;
+  }
+  if (const std::string noDisplay = mordavel::openDisplay(); !noDisplay.empty()) {
+    std::cerr << noDisplay << "\n";
+    return mordavel::kNoDisplayStatus;
   }
   mordavel::Chance chance;
   mordavel::FltkGame game(chance);

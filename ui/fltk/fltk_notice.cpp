@@ -24,6 +24,9 @@ constexpr int kActionW = 96;
 constexpr int kButtonH = 26;
 constexpr int kTextSize = 12;
 constexpr int kTallest = 420;
+// A notice to read at leisure stays over the picture, clear of the buttons
+// under it.
+constexpr int kToReadHeight = 276;
 // The text display's own frame and margins around the text.
 constexpr int kTextInset = 10;
 constexpr double kShownSeconds = 30;  // long enough to read a path and copy it
@@ -48,7 +51,7 @@ void giveBackTheKeyboard(const Fl_Window& game) {
 }
 }  // namespace
 
-Notice::Notice() = default;
+Notice::Notice(const char* title, Kind kind) : title_(title), kind_(kind) {}
 
 Notice::~Notice() {
   Fl::remove_timeout(onTimeout, this);
@@ -58,7 +61,7 @@ Notice::~Notice() {
 void Notice::show(const std::string& text, const Fl_Window* over, Action action) {
   if (!window_) {
     buffer_ = std::make_unique<Fl_Text_Buffer>();
-    window_ = std::make_unique<Fl_Window>(kWidth, kHeight, kNoticeTitle);
+    window_ = std::make_unique<Fl_Window>(kWidth, kHeight, title_);
     // A text display rather than a label: a long path wraps inside it and
     // the player can select and copy it.
     text_ = new Fl_Text_Display(kMargin, kMargin, kWidth - 2 * kMargin,
@@ -84,7 +87,9 @@ void Notice::show(const std::string& text, const Fl_Window* over, Action action)
   int textW = kWidth - 2 * kMargin - kTextInset, textH = 0;
   fl_measure(text.c_str(), textW, textH, 0);
   const int height =
-      std::clamp(textH + fl_height() + kTextInset + 3 * kMargin + kButtonH, kHeight, kTallest);
+      kind_ == Kind::ToRead
+          ? kToReadHeight
+          : std::clamp(textH + fl_height() + kTextInset + 3 * kMargin + kButtonH, kHeight, kTallest);
   window_->size(kWidth, height);
   text_->resize(kMargin, kMargin, kWidth - 2 * kMargin, height - 3 * kMargin - kButtonH);
   close_->position(kWidth - kMargin - kButtonW, height - kMargin - kButtonH);
@@ -96,17 +101,27 @@ void Notice::show(const std::string& text, const Fl_Window* over, Action action)
   else
     action_->hide();
   window_->init_sizes();
-  if (over)
-    window_->position(over->x() + over->w() - kWidth - 2 * kMargin, over->y() + 2 * kMargin);
+  // From the top, whatever was read before.
+  text_->scroll(0, 0);
+  if (over) follow(*over);
   window_->show();
   if (over) giveBackTheKeyboard(*over);
   Fl::remove_timeout(onTimeout, this);
-  Fl::add_timeout(kShownSeconds, onTimeout, this);
+  if (kind_ == Kind::Short) Fl::add_timeout(kShownSeconds, onTimeout, this);
 }
 
-void Notice::close() {
+void Notice::follow(const Fl_Window& over) {
+  // Near the top right, over the picture, which keeps to the right edge
+  // while the story takes whatever room the window gains.
+  if (window_)
+    window_->position(over.x() + over.w() - kWidth - 2 * kMargin, over.y() + 2 * kMargin);
+}
+
+bool Notice::close() {
   Fl::remove_timeout(onTimeout, this);
-  if (window_) window_->hide();
+  if (!window_ || !window_->shown()) return false;
+  window_->hide();
+  return true;
 }
 
 void Notice::onTimeout(void* self) { static_cast<Notice*>(self)->close(); }

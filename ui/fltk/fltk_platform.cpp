@@ -1,13 +1,16 @@
 #include "ui/fltk/fltk_platform.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_File_Chooser.H>
 #include <FL/x.H>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <utility>
 
 #include "app/chance.h"
+#include "docs/instructions.h"
 #include "os/data_files.h"
 #include "ui/fltk/fltk_fonts.h"
 #include "ui/fltk/fltk_game_window.h"
@@ -29,6 +32,46 @@ std::string documentIsHere(const std::string& path) { return "\n\nThe document i
 
 
 }  // namespace
+
+namespace {
+
+// FLTK reads its options once, from ~/.fltk, and writes them back there,
+// making the folder, and its file chooser keeps a file of its own there;
+// its chooser would also hand over to GTK's, which makes folders of its
+// own and warns on the terminal. Both find their files from the home they
+// see the first time: they see one that nothing can be made in (while the
+// program is single-threaded still, so that nobody else sees the borrowed
+// HOME), and the file chooser is FLTK's own.
+void keepToolkitOutOfTheHome() {
+  const char* home = std::getenv("HOME");
+  const std::string saved = home ? home : "";
+  setenv("HOME", "/dev/null", 1);
+  Fl::option(Fl::OPTION_VISIBLE_FOCUS);
+  delete new Fl_File_Chooser("/dev/null", nullptr, Fl_File_Chooser::CREATE, "");
+  if (home)
+    setenv("HOME", saved.c_str(), 1);
+  else
+    unsetenv("HOME");
+  Fl::option(Fl::OPTION_FNFC_USES_GTK, false);
+}
+
+}  // namespace
+
+std::string openDisplay() {
+  // FLTK would end the program with its own "Can't open display" when it
+  // first needs one: asked here first, the player hears it in the game's
+  // words, before anything kept is read.
+  const char* name = std::getenv("DISPLAY");
+  const std::string why = !name || !*name ? "DISPLAY is not set" : "";
+  Display* display = why.empty() ? XOpenDisplay(nullptr) : nullptr;
+  if (!display)
+    return "mordavel: no X display to open the window on (" +
+           (why.empty() ? "none answers on DISPLAY=" + std::string(name) : why) +
+           "); mordavel-text plays the game in a terminal";
+  fl_open_display(display);
+  keepToolkitOutOfTheHome();
+  return {};
+}
 
 FltkPlatform::FltkPlatform() { prepareStoryFont(); }
 
@@ -88,6 +131,7 @@ void FltkPlatform::openWindow(const std::string& title, const std::string& visit
   hooks.newGame = [this] {
     if (newGame_) newGame_();
   };
+  hooks.map = [this] { return map_ ? map_() : CastleMap{}; };
   hooks.showScores = [this] {
     if (showScores_) showScores_();
   };
@@ -136,9 +180,14 @@ void FltkPlatform::setStory(const std::string& text) {
 
 bool FltkPlatform::showPicture(const std::string& path) {
   if (!window_) return false;
+  const FoundFile picture = findDataFile(path);
+  // The game asks for a folder alone in rooms with no picture of their own;
+  // a file found nowhere is told once, with where it was looked for.
+  if (!picture.found && !path.empty() && path.back() != '/' && missingTold_.insert(path).second)
+    std::fprintf(stderr, "mordavel: %s\n", notFoundText(path, picture).c_str());
   // A picture must never end the game, whatever the file or the memory.
   try {
-    return window_->picture().showFile(locateDataFile(path));
+    return window_->picture().showFile(picture.path);
   } catch (...) {
     return false;
   }
@@ -162,6 +211,10 @@ void FltkPlatform::notify(const std::string& text, Notice::Action action) {
 
 void FltkPlatform::closeNotice() {
   if (window_) window_->closeNotice();
+}
+
+void FltkPlatform::refreshMap() {
+  if (window_) window_->refreshMap();
 }
 
 void FltkPlatform::placeAsKept() {
@@ -197,31 +250,39 @@ void FltkPlatform::openWebAddress(const std::string& address) {
 }
 
 void FltkPlatform::openDocument(const std::string& name) {
-  const std::string path = locateDocument(name);
+  const FoundFile document = findDocument(name);
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    const std::string here = std::filesystem::current_path(ec).string();
-    const std::string installed = installedDocumentFolder();
-    notify("Could not open " + name + ": it is neither in " +
-         (here.empty() ? "the folder the game runs in" : here) +
-         (installed.empty() ? std::string() : " nor in " + installed) + ".");
-  } else if (!opener_.open(path)) {
-    notify("Could not open " + name + ". " + kInstallOpener + documentIsHere(path));
+  if (!document.found) {
+    const std::string missing = notFoundText(name, document);
+    std::fprintf(stderr, "mordavel: %s\n", missing.c_str());
+    showInstructions(missing);
+  } else if (!std::filesystem::is_regular_file(document.path, ec)) {
+    showInstructions("Could not open " + name + ": " + document.path + " is not a file.");
+  } else if (!opener_.open(document.path)) {
+    showInstructions("Could not open " + name + ". " + kInstallOpener + documentIsHere(document.path));
   }
+}
+
+void FltkPlatform::showInstructions(const std::string& why) {
+  // What the PDF would have shown, as text, under why it is not shown.
+  if (window_) window_->showInstructions(why + "\n\n" + std::string(instructionsText()));
 }
 
 void FltkPlatform::tellOpenerFailures() {
   if (!opener_.busy()) return;
-  std::string told;
+  std::string told, document;
   for (const DesktopOpener::Failure& failed : opener_.reap()) {
-    // An address names itself; a document by its name, then where it is.
-    const bool address = failed.argument.find("://") != std::string::npos;
+    // An address names itself; a document by its name, then where it is,
+    // over its text.
+    if (failed.argument.find("://") == std::string::npos) {
+      document = "Could not open " + std::filesystem::path(failed.argument).filename().string() +
+                 ": " + failed.reason() + "." + documentIsHere(failed.argument);
+      continue;
+    }
     if (!told.empty()) told += "\n\n";
-    told += "Could not open " +
-            (address ? failed.argument
-                     : std::filesystem::path(failed.argument).filename().string()) +
-            ": " + failed.reason() + "." + (address ? std::string() : documentIsHere(failed.argument));
+    told += "Could not open " + failed.argument + ": " + failed.reason() + ".";
   }
+  if (!document.empty()) showInstructions(document);
   if (!told.empty()) notify(told);
 }
 

@@ -4,8 +4,10 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
+#include "castle/castle_map.h"
 #include "os/desktop_opener.h"
 #include "formats/settings.h"
 #include "ui/fltk/fltk_notice.h"
@@ -37,9 +39,10 @@ class FltkPlatform : public Platform {
   void setVisible(WidgetId fixedButton, bool visible) override;
 
   void openWebAddress(const std::string& address) override;
-  // Finds the document with locateDocument; tells the player in a notice
-  // when it is missing, when no opener can be started, or when the opener
-  // ends without having opened it.
+  // Finds the document with findDocument; when it is missing, when no
+  // opener can be started, or when the opener ends without having opened
+  // it, shows the instructions' text in a notice of their own that says
+  // why, and where the document is or was looked for.
   void openDocument(const std::string& name) override;
 
   // What Ctrl+N does once the player agrees: start a new game.
@@ -50,6 +53,10 @@ class FltkPlatform : public Platform {
   void moveWithTheClock(SteppedClock* clock) { clock_ = clock; }
   // What Ctrl+R does: show the record of finished games.
   void onShowScores(std::function<void()> show) { showScores_ = std::move(show); }
+  // What the map shows: the game as it stands.
+  void onMap(std::function<CastleMap()> map) { map_ = std::move(map); }
+  // Draws the map again, when it shows, after the game has changed.
+  void refreshMap();
   // Told when the player changes the text size or the window's size or place.
   void onSettingsChanged(std::function<void()> changed) { settingsChanged_ = std::move(changed); }
 
@@ -72,6 +79,7 @@ class FltkPlatform : public Platform {
   static void onTick(void* self);
 
   void deliver(const Event& event);
+  void showInstructions(const std::string& why);
   // What one event writes reaches the story area in one append, once the
   // event has been handled: one layout and one redraw per press.
   class StoryBatch;
@@ -86,12 +94,21 @@ class FltkPlatform : public Platform {
   SteppedClock* clock_ = nullptr;
   bool clockMoves_ = true;  // at the next tick
   std::function<void()> newGame_, showScores_, settingsChanged_;
+  std::function<CastleMap()> map_;
   WindowSettings startWith_;
   bool ticking_ = false;
   std::unique_ptr<GameWindow> window_;  // owns every widget on it
   std::string pendingStory_;            // written during the event being handled
   int batching_ = 0;                    // events being handled (nested deliveries)
   DesktopOpener opener_;
+  std::set<std::string> missingTold_;  // files found nowhere, told once each
 };
+
+// The exit status of a window that could not open for want of a display.
+inline constexpr int kNoDisplayStatus = 4;
+
+// Connects to the X display the window will open on. Empty when it did;
+// otherwise the one line to tell the player why it did not.
+std::string openDisplay();
 
 }  // namespace mordavel

@@ -60,6 +60,12 @@ bool GameWindow::onKey() {
   switch (key) {
     case FL_F + 1: showKeys(); return true;
     case FL_F + 11: toggleFullScreen(); return true;
+    case FL_Escape:
+      // The notices first, over everything; then the map.
+      if (closeNotices()) return true;
+      if (!mapShown()) return false;
+      toggleMap();
+      return true;
     default: break;
   }
 
@@ -77,6 +83,10 @@ bool GameWindow::onKey() {
   if (digit > 0) {
     const std::vector<Fl_Button*> column = actionColumn();
     if (digit <= static_cast<int>(column.size())) press(column[digit - 1]);
+    return true;
+  }
+  if (typed == kMapKey) {
+    toggleMap();
     return true;
   }
   for (const FixedKey& fixed : kFixedKeys) {
@@ -148,6 +158,11 @@ void GameWindow::toggleFullScreen() {
     fullscreen();
 }
 
+bool GameWindow::closeNotices() {
+  const bool notice = notice_.close();
+  return instructions_.close() || notice;
+}
+
 void GameWindow::showKeys() {
   std::string keys = std::string("Keys\n") + kWindowKeys;
   keys.pop_back();
@@ -204,12 +219,7 @@ void GameWindow::settleFocus(bool pressed) {
 
   const std::vector<Fl_Button*> ring = reachable();
   if (ring.empty()) return;
-  Fl_Widget* focus = Fl::focus();
-  const bool onRing = std::find(ring.begin(), ring.end(), focus) != ring.end();
-  const bool onFixed =
-      onRing && std::any_of(fixed_.begin(), fixed_.end(),
-                            [&](const auto& entry) { return entry.second == focus; });
-  if (pressed ? onRing : onFixed) return;
+  if (!changed && std::find(ring.begin(), ring.end(), Fl::focus()) != ring.end()) return;
   ring.front()->take_focus();
 }
 

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "docs/instructions.h"
 #include "os/data_files.h"
 #include "ui/fixed_keys.h"
 #include "ui/text/text_input.h"
@@ -168,7 +169,7 @@ void TextPlatform::refuseLine() {
   std::string said;
   for (std::size_t i = 0; i < keys.size(); ++i)
     said += (i == 0 ? "" : i + 1 == keys.size() ? " or " : ", ") + keys[i];
-  writeLine("Type " + said + "; ? lists the choices, q quits.");
+  writeLine("Type " + said + "; ? lists the choices, m shows the map, q quits.");
 }
 
 void TextPlatform::recordInput(const std::string& line, bool cutShort, bool echoed) {
@@ -186,19 +187,23 @@ void TextPlatform::openWebAddress(const std::string& address) {
 }
 
 void TextPlatform::openDocument(const std::string& name) {
-  // A terminal gets the instructions as plain text, made beside the PDF
-  // from the same source; the PDF's place follows, for a reader or a desktop.
+  // A terminal gets the instructions as plain text, typeset from the PDF's
+  // source into the program; a copy of the player's own in the working
+  // folder comes first, as for the PDF. The PDF's place follows, for a
+  // reader or a desktop.
   std::string text;
-  const std::string plain = locateDocument(fs::path(name).replace_extension(".txt").string());
-  if (std::error_code ec; fs::is_regular_file(plain, ec) && readText(plain, text) && !text.empty())
-    writeLine(plainText(text.back() == '\n' ? text.substr(0, text.size() - 1) : text));
-
-  const std::string path = locateDocument(name);
-  std::error_code ec;
-  if (!fs::exists(path, ec))
-    writeLine("Instructions: " + path + " (missing)");
+  const std::string own = fs::path(name).replace_extension(".txt").string();
+  if (std::error_code ec; fs::is_regular_file(own, ec) && readText(own, text) && !text.empty())
+    text = plainText(text);
   else
-    writeLine("Instructions: " + path + openerNote(path));
+    text = std::string(instructionsText());
+  if (!text.empty()) writeLine(text.back() == '\n' ? text.substr(0, text.size() - 1) : text);
+
+  const FoundFile document = findDocument(name);
+  if (!document.found)
+    writeLine("Instructions: " + notFoundText(name, document));
+  else
+    writeLine("Instructions: " + document.path + openerNote(document.path));
 }
 
 void TextPlatform::tellOpenerFailures() {

@@ -1,7 +1,7 @@
 // Mordavel's page: the game's side of the seam in the browser. The game
 // (mordavel.js and its .wasm) calls Module.page once for each event; the
 // page sends it the presses and the ticks. Written into index.html after
-// web_view.js and web_keys.js (web_inline.cmake); web_store.js and
+// web_view.js, web_keys.js and web_map.js (web_inline.cmake); web_store.js and
 // web_start.js are in its head.
 var Module = (() => {
   'use strict';
@@ -41,6 +41,7 @@ var Module = (() => {
     if (button) press(button);
   });
   webKeys(view, press);
+  webMap(view);
 
   // The lock and the kept game, asked for at the top of the page (web_start.js).
   const {store, opened} = webStart;

@@ -146,6 +146,8 @@ void WebPlatform::flush(bool pressed) {
   visibleChanged_ = false;
 }
 
+const Game* gameInPage() { return thePage ? thePage->game.get() : nullptr; }
+
 void playInPage() {
   if (thePage) return;
   thePage = new PageGame;
