@@ -1,8 +1,8 @@
 // Mordavel's page: the game's side of the seam in the browser. The game
 // (mordavel.js and its .wasm) calls Module.page once for each event; the
 // page sends it the presses and the ticks. Written into index.html after
-// web_view.js, web_keys.js and web_map.js (web_inline.cmake); web_store.js and
-// web_start.js are in its head.
+// web_view.js, web_keys.js and web_map.js (web_inline.cmake); web_store.js
+// and web_start.js are in its head.
 var Module = (() => {
   'use strict';
   const view = webView();
