@@ -1,8 +1,9 @@
 // The start of the game, begun at the top of the page before the rest of it
 // is read: the lock that says whether this page keeps the game, and the
-// kept game read from the browser's storage, both at once and while the
-// page, its script and the game's code arrive. Each takes its time (the
-// storage most on a first visit), so neither waits for the other; the page
+// browser's storage opened, both at once and while the page, its script and
+// the game's code arrive. Each takes its time (the storage most on a first
+// visit), so neither waits for the other; the kept game is read once both
+// are there (web_store.js says why), and the page
 // (web_page.js) starts the game once both are done and its code is ready.
 // Written into the head of index.html after web_store.js (web_inline.cmake).
 var webStart = (() => {
@@ -19,7 +20,7 @@ var webStart = (() => {
     });
   // A page that does not keep the game still reads the score record, and
   // adds to it.
-  const opened = Promise.all([locked, store.open()]).then(([keeping]) => {
+  const opened = Promise.all([locked, store.open(locked)]).then(([keeping]) => {
     if (!keeping && store.access === 0) store.access = 1;
   });
   return {store, opened};

@@ -175,12 +175,16 @@ function webStore() {
     for (const key of old) localStorage.removeItem(key);
   }
 
-  async function open() {
+  async function open(settled) {
     const opening = indexedDB.open(kDatabase, 1);
     opening.onupgradeneeded = () => opening.result.createObjectStore(kEntries);
     database = await request(opening);
     // Another page that needs the storage changed (a newer build) asks for it.
     database.onversionchange = () => database.close();
+    // Opened at once, read once the lock is settled: the page before this
+    // one in the tab keeps its last changes as it goes, and holds the lock
+    // until then.
+    await settled;
     const all = () => request(database.transaction(kEntries).objectStore(kEntries).getAllKeys());
     await moveOver(await all());
     const keys = await all();
@@ -195,9 +199,9 @@ function webStore() {
   }
 
   return Object.assign(store, {
-    // Reads what is kept, before the game starts; a storage that cannot be
-    // opened keeps nothing, and says why.
-    open: () => open().catch((error) => {
+    // Reads what is kept, before the game starts, once settled (a promise)
+    // is; a storage that cannot be opened keeps nothing, and says why.
+    open: (settled) => open(settled).catch((error) => {
       database = null;
       store.access = 2;
       store.lastError = whyRefused(error);
