@@ -2,8 +2,11 @@
 // story written in one piece per event, and the desktop's opener.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "os/desktop_opener.h"
@@ -41,6 +44,15 @@ class FltkPlatform : public Platform {
   // when it is missing, when no opener can be started, or when the opener
   // ends without having opened it.
   void openDocument(const std::string& name) override;
+
+  // Where the whole story is, for the story area to bring back what it no
+  // longer holds and for Ctrl+S; given before the window opens.
+  // (Length bytes from at, as StoryView::Source.)
+  using StorySource =
+      std::function<std::optional<std::string>(std::uint64_t at, std::size_t length)>;
+  void storyFrom(StorySource source) { storySource_ = std::move(source); }
+  // The kept story's end, which begins the story at at, its end in view.
+  void showKeptStory(const std::string& text, std::uint64_t at);
 
   // What Ctrl+N does once the player agrees: start a new game.
   void onNewGame(std::function<void()> start) { newGame_ = std::move(start); }
@@ -86,6 +98,7 @@ class FltkPlatform : public Platform {
   SteppedClock* clock_ = nullptr;
   bool clockMoves_ = true;  // at the next tick
   std::function<void()> newGame_, showScores_, settingsChanged_;
+  StorySource storySource_;
   WindowSettings startWith_;
   bool ticking_ = false;
   std::unique_ptr<GameWindow> window_;  // owns every widget on it
