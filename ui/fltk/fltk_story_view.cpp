@@ -33,8 +33,8 @@ void StoryView::append(const std::string& text) {
   if (!buf || text.empty()) return;
   // The head goes before the text comes, so that the end is brought into
   // view once.
-  if (buf->length() + static_cast<long>(text.size()) > kMostHeld) {
-    const int from = std::max(0, buf->length() - kKeptHeld);
+  if (mostHeld_ > 0 && buf->length() + static_cast<long>(text.size()) > mostHeld_) {
+    const int from = std::max(0, buf->length() - keptHeld_);
     const int cut = from == 0 ? 0 : std::min(buf->line_end(from) + 1, buf->length());
     if (cut > 0) {
       buf->remove(0, cut);
@@ -157,10 +157,19 @@ void StoryView::bringBack() {
   }
   const std::string older = part->substr(skip);
   const int top = mTopLineNum;
+  // Laid out afresh: the lines in view are counted from the new start.
+  unpin();
   buf->insert(0, older.c_str());
   heldFrom_ = from + skip;
   // The lines in view stay in view, below what came back.
-  scroll(top + count_lines(0, static_cast<int>(older.size()), true), 0);
+  const int start = static_cast<int>(older.size());
+  scroll(top + count_lines(0, start, true), 0);
+  // Laying the text out again can land a line off: the line that was at
+  // the top is put back there.
+  for (int tries = 0; tries < 2 && mFirstChar != start; ++tries)
+    scroll(mTopLineNum + (mFirstChar < start ? count_lines(mFirstChar, start, true)
+                                             : -count_lines(start, mFirstChar, true)),
+           0);
 }
 
 std::optional<std::string> StoryView::wholeStory() const {

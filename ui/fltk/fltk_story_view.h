@@ -26,10 +26,10 @@ namespace mordavel {
 // font also counts the wrapped lines again, which the stock display leaves
 // for a new width.
 //
-// A story may be a lifetime's, so the view holds only its end: past
-// kMostHeld bytes its head goes, a few lines at a time, and when the player
-// scrolls to the top of what it holds the part before comes back from
-// where the whole story is, the view staying on the same lines.
+// A story may be a lifetime's, so the view can hold only its end (see
+// holdAtMost): past that its head goes, and when the player scrolls to the
+// top of what it holds the part before comes back from where the whole
+// story is, the view staying on the same lines.
 class StoryView : public Fl_Text_Display {
  public:
   StoryView(int x, int y, int w, int h);
@@ -37,16 +37,20 @@ class StoryView : public Fl_Text_Display {
   StoryView(const StoryView&) = delete;
   StoryView& operator=(const StoryView&) = delete;
 
-  // What the view holds at most, and what it keeps of it when that is
-  // passed; what it brings back at a time.
-  static constexpr int kMostHeld = 512 << 10;
-  static constexpr int kKeptHeld = 256 << 10;
+  // What the view brings back at a time.
   static constexpr int kBroughtBack = 64 << 10;
 
   // Where the whole story is: length bytes of it from at (fewer at its
   // end), or nothing when they cannot be read.
   using Source = std::function<std::optional<std::string>(std::uint64_t at, std::size_t length)>;
   void storyFrom(Source source) { source_ = std::move(source); }
+  // Once an append would make the text held longer than most bytes, only
+  // the last kept bytes of it stay (from a line's start). Without it (and
+  // a source) the view holds all it is given.
+  void holdAtMost(int most, int kept) {
+    mostHeld_ = most;
+    keptHeld_ = kept;
+  }
 
   // Adds text at the end of the buffer and brings the end into view, in the
   // one layout pass the change makes anyway.
@@ -91,6 +95,7 @@ class StoryView : public Fl_Text_Display {
   bool laidOutOnce_ = false;
   Fl_Text_Buffer* watched_ = nullptr;
   Source source_;
+  int mostHeld_ = 0, keptHeld_ = 0;
   std::uint64_t heldFrom_ = 0;
   Fl_Callback* stockScroll_ = nullptr;
 };
