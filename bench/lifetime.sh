@@ -72,6 +72,9 @@ echo "Making a $story_mb MB story and a 10 KB one..." >&2
 started=$(date +%s)
 grow "$results/small" 10000
 grow "$results/long" $((story_mb << 20))
+# The presses measured grow the stories kept: the 10 KB one is put back
+# as it was before each run (the long one grows by little against its size).
+cp -a "$results/small" "$results/small.kept"
 echo "  made in $(($(date +%s) - started)) s: $(story_of "$results/long") and $(story_of "$results/small") bytes" >&2
 
 now_ns() { date +%s%N; }
@@ -85,10 +88,19 @@ cpu_ms() {
   echo $((total / 1000))
 }
 
+# fresh NAME: that home as it is to be measured: nothing kept in the
+# fresh one, the 10 KB story in the small one.
+fresh() {
+  case $1 in
+    fresh) rm -rf "$results/fresh" ;;
+    small) rm -rf "$results/small" && cp -a "$results/small.kept" "$results/small" ;;
+  esac
+}
+
 # window HOME NAME ROUND: one run of the window on that home.
 window_round() {
   local home=$1 out="$results/window.$2.$3" t0 pid wid
-  [[ $2 == fresh ]] && rm -rf "$home"
+  fresh "$2"
   t0=$(now_ns)
   mkdir -p "$home"
   env HOME="$home" XDG_STATE_HOME="$home/state" XDG_CONFIG_HOME="$home/config" \
@@ -125,7 +137,7 @@ window_round() {
 # terminal HOME NAME ROUND: its start and back, and presses.
 terminal_round() {
   local home=$1 out="$results/text.$2.$3" t0 input
-  [[ $2 == fresh ]] && rm -rf "$home"
+  fresh "$2"
   t0=$(now_ns)
   at_home "$home" /usr/bin/time -f "peak_kb %M" -o "$results/time" "$text" </dev/null >/dev/null 2>&1 || true
   echo "start_ms $(awk -v t="$((($(now_ns) - t0) / 1000))" 'BEGIN { print t / 1000 }')" >>"$out"
@@ -133,7 +145,7 @@ terminal_round() {
   # A press: a run of 1000 presses beyond a run of none, by the CPU.
   input=$(printf 's\n%.0s' $(seq 1000))
   for n in 0 1000; do
-    [[ $2 == fresh ]] && rm -rf "$home"
+    fresh "$2"
     at_home "$home" /usr/bin/time -f "%U %S" -o "$results/time.$n" "$text" \
       < <(if ((n)); then echo "$input"; fi) >/dev/null 2>&1 || true
   done
@@ -162,7 +174,7 @@ row() {  # LABEL LONG SMALL FRESH UNIT GOAL
 }
 
 table() {
-echo "A $(awk -v b="$(story_of "$results/long")" 'BEGIN { printf "%.1f", b / 1048576 }') MB story kept (long), a $(( $(story_of "$results/small") / 1000 )) KB one, and a fresh start; medians of $rounds"
+echo "A $(awk -v b="$(story_of "$results/long")" 'BEGIN { printf "%.1f", b / 1048576 }') MB story kept (long), a $(( $(story_of "$results/small.kept") / 1000 )) KB one, and a fresh start; medians of $rounds"
 printf "%-28s %10s %10s %10s %8s %10s  %-4s %s\n" "" "long" "10 KB" "fresh" "ratio" "difference" "unit" "goal"
 row "window: start to window" "$(median window long start_ms)" "$(median window small start_ms)" \
   "$(median window fresh start_ms)" ms "ratio <= 1.2"

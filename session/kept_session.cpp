@@ -320,6 +320,8 @@ void KeptSession::seeRoom() {
 }
 
 void KeptSession::afterEvent(const Event& event) {
+  // The front end has shown the kept story's end by now.
+  if (!tail_.empty()) std::string().swap(tail_);
   if (!game_) return;
   seeRoom();
   const bool ended = game_->app.gameEnded;
