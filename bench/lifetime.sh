@@ -104,7 +104,7 @@ window_round() {
   t0=$(now_ns)
   mkdir -p "$home"
   env HOME="$home" XDG_STATE_HOME="$home/state" XDG_CONFIG_HOME="$home/config" \
-    XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" "$window" >/dev/null 2>&1 &
+    XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" "$window" >/dev/null 2>"$results/window.err" &
   pid=$!
   wid=""
   for _ in $(seq 2000); do
@@ -112,7 +112,7 @@ window_round() {
     wid=$(xdotool search --onlyvisible --pid "$pid" --name '^Mordavel$' 2>/dev/null | head -n1) && [[ -n $wid ]] && break
     sleep 0.005
   done
-  [[ -n $wid ]] || { echo "lifetime.sh: no window on $2" >&2; kill "$pid"; exit 1; }
+  [[ -n $wid ]] || { echo "lifetime.sh: no window on $2: $(cat "$results/window.err")" >&2; kill "$pid" 2>/dev/null; exit 1; }
   echo "start_ms $((($(now_ns) - t0) / 1000000))" >>"$out"
   sleep 2
   # A press: what the process spends over the presses beyond what it
