@@ -3,8 +3,9 @@
 // says how long its story is and what its checksum is, so a torn or extra
 // tail is found and dropped; the story is made safe before the snapshot
 // that counts it, so a crash at any moment leaves the previous snapshot or
-// the new one, each with its story. Only the story's end is read back. A game that cannot be read is moved
-// aside whole, never trusted or deleted. Snapshots are opaque bytes here.
+// the new one, each with its story. Only the story's end is read back. A
+// game that cannot be read is moved aside whole, never trusted or deleted.
+// Snapshots are opaque bytes here.
 #pragma once
 
 #include <atomic>
@@ -55,10 +56,10 @@ class KeptStore {
     // to the checkpoint, when that is later), now checked: the next
     // checkpoint.
     StoryMark checked;
-    std::time_t keptAt = 0;     // when the snapshot was written
-    std::string why;            // Broken: what was wrong
-    std::string movedTo;        // Broken: where the game now lies (empty: it could not be moved)
-    std::string moveError;      // Broken and not moved: why
+    std::time_t keptAt = 0;  // when the snapshot was written
+    std::string why;         // Broken: what was wrong
+    std::string movedTo;     // Broken: where the game now lies (empty: it could not be moved)
+    std::string moveError;   // Broken and not moved: why
   };
   // What a snapshot says of its story: its mark, and the mark of a part of
   // it from its start (the checkpoint) that was checked when it was kept.
@@ -72,7 +73,8 @@ class KeptStore {
   // snapshot's marks, or refuses the snapshot with the reason in why. A
   // kept game that is refused is moved aside whole. After Found::Game the
   // next keep appends to the story.
-  using MarkReader = std::function<std::optional<Marks>(std::string_view snapshot, std::string& why)>;
+  using MarkReader =
+      std::function<std::optional<Marks>(std::string_view snapshot, std::string& why)>;
   Loaded load(const MarkReader& mark);
   // Moves the game read by load aside after all, when the game itself
   // refuses its snapshot. Returns where it went (empty when it could not:

@@ -161,11 +161,10 @@ TEST_F(KeptStoryTest, AFailedAppendIsWrittenAgainFromWhereTheStoryIsWhole) {
   EXPECT_FALSE(kept.keep(snapshotFor(markOf(story, story.size())), whole, "Take Sword\n", error));
   // The next move's keep cannot follow on from the one that failed...
   story += "Go East\n";
-  EXPECT_FALSE(
-      kept.keep(snapshotFor(markOf(story, story.size())), whole + 11, "Go East\n", error));
+  EXPECT_FALSE(kept.keep(snapshotFor(markOf(story, story.size())), whole + 11, "Go East\n", error));
   // ...and goes from where the story is whole, with all that followed.
-  ASSERT_TRUE(kept.keep(snapshotFor(markOf(story, story.size())), whole,
-                        "Take Sword\nGo East\n", error))
+  ASSERT_TRUE(
+      kept.keep(snapshotFor(markOf(story, story.size())), whole, "Take Sword\nGo East\n", error))
       << error;
   EXPECT_EQ(store_.items[Item::Story], story);
   KeptStore again(store_);

@@ -145,8 +145,7 @@ void StoryView::bringBack() {
   Fl_Text_Buffer* buf = buffer();
   if (!buf || heldFrom_ == 0 || !source_) return;
   const std::uint64_t from = heldFrom_ > kBroughtBack ? heldFrom_ - kBroughtBack : 0;
-  const std::optional<std::string> part =
-      source_(from, static_cast<std::size_t>(heldFrom_ - from));
+  const std::optional<std::string> part = source_(from, static_cast<std::size_t>(heldFrom_ - from));
   // What cannot be read stays where it is; the view shows what it holds.
   if (!part || part->size() != heldFrom_ - from) return;
   // It begins with a line, unless it is the story's start.
