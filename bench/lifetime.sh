@@ -40,8 +40,11 @@ for tool in "$window" "$text" xdotool /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "lifetime.sh: $tool is missing" >&2; exit 1; }
 done
 
-bench=lifetime.sh
-source bench/on_xvfb.sh
+# The stories are made first, in a folder of their own, and the X server
+# started only then: it need not sit idle for minutes.
+made="$(mktemp -d)"
+trap 'rm -rf "$made"' EXIT
+results="$made"
 
 # at_home HOME_FOLDER COMMAND...: runs it (in its place: its process id is
 # the command's) with that folder as its home and its XDG folders inside.
@@ -75,6 +78,11 @@ grow "$results/long" $((story_mb << 20))
 # The presses measured grow the stories kept: the 10 KB one is put back
 # as it was before each run (the long one grows by little against its size).
 cp -a "$results/small" "$results/small.kept"
+
+bench=lifetime.sh
+source bench/on_xvfb.sh
+mv "$made"/* "$results/"
+rm -rf "$made"
 echo "  made in $(($(date +%s) - started)) s: $(story_of "$results/long") and $(story_of "$results/small") bytes" >&2
 
 now_ns() { date +%s%N; }
@@ -128,8 +136,11 @@ window_round() {
   c=$(cpu_ms "$pid")
   echo "press_us $(((c - b - (b - a)) / presses))" >>"$out"
   echo "peak_kb $(awk '$1 == "VmHWM:" { print $2 }' /proc/"$pid"/status)" >>"$out"
+  # From the moment the key has been sent: xdotool's own start is no part
+  # of it.
+  xdotool mousemove --window "$wid" 600 286
+  xdotool key --clearmodifiers ctrl+q
   t0=$(now_ns)
-  xdotool mousemove --window "$wid" 600 286 key --clearmodifiers ctrl+q
   wait "$pid" || true
   echo "exit_ms $((($(now_ns) - t0) / 1000000))" >>"$out"
 }
