@@ -1,7 +1,6 @@
 #include "session/kept_session.h"
 
 #include <algorithm>
-#include <bitset>
 #include <charconv>
 #include <utility>
 
@@ -13,19 +12,20 @@ namespace mordavel {
 
 namespace {
 
-// The session's own note in a kept game: the rooms the player has seen
-// (for the score record), whether the dice ran on a clock that moves with
-// the game (--seed), whether the game was left between a press and its
-// tick, and the story's checkpoint (the mark of a part of it from its
-// start, checked when it was kept, so that a resume reads and checks only
-// what follows); one "name value" a line. A reader ignores the lines it
-// does not know, so a note may gain lines without a new format; a note
-// without a checkpoint has the whole story checked.
+// The session's own note in a kept game: whether the dice ran on a clock
+// that moves with the game (--seed), whether the game was left between a
+// press and its tick, and the story's checkpoint (the mark of a part of it
+// from its start, checked when it was kept, so that a resume reads and
+// checks only what follows); one "name value" a line. A reader ignores the
+// lines it does not know, so a note may gain lines without a new format; a
+// note without a checkpoint has the whole story checked. Games kept before
+// the map (format 1) also noted the rooms the player had seen, a bit for
+// each: their map is made of those rooms.
 struct Note {
-  std::uint32_t roomsSeen = 0;
   bool steppedClock = false;
   bool tickOwed = false;
   StoryMark checkpoint;
+  std::uint32_t roomsSeen = 0;  // read, never written
 };
 
 std::string hex(std::uint64_t value) {
@@ -35,8 +35,8 @@ std::string hex(std::uint64_t value) {
 }
 
 std::string writeNote(const Note& note) {
-  return "rooms-seen " + hex(note.roomsSeen) + "\nstepped-clock " +
-         (note.steppedClock ? "1" : "0") + "\n" + (note.tickOwed ? "tick-owed 1\n" : "") +
+  return std::string("stepped-clock ") + (note.steppedClock ? "1" : "0") + "\n" +
+         (note.tickOwed ? "tick-owed 1\n" : "") +
          (note.checkpoint.length > 0 ? "story-checkpoint " + hex(note.checkpoint.length) + " " +
                                            hex(note.checkpoint.crc) + "\n"
                                      : "");
@@ -99,6 +99,10 @@ std::optional<KeptStore::Marks> storyMarksOf(std::string_view snapshot, std::str
 // How far the checkpoint trails the story's end: at least the part a
 // resume shows, so that all of it is checked, and at most twice that.
 constexpr std::uint64_t kCheckpointStep = KeptStore::kStoryTail;
+
+std::string couldNotKeep(const std::string& error) {
+  return "Mordavel could not keep your game (" + error + "): it tries again after your next move.";
+}
 
 // The times a game can have been kept at: from 2000 to 2100.
 constexpr std::int64_t kEarliest = 946684800, kLatest = 4102444800;
@@ -205,6 +209,12 @@ std::string KeptSession::goesOnNotice(const std::string& newGameKey) const {
          (newGameKey.empty() ? "." : "; " + newGameKey + " starts a new game instead.");
 }
 
+std::string KeptSession::seedNotUsedNotice(std::uint32_t seed, const std::string& newGameKey) {
+  const std::string n = std::to_string(seed);
+  return "Seed " + n + " is not used, for the kept game goes on with its own dice: " + newGameKey +
+         " starts a game with seed " + n + ".";
+}
+
 void KeptSession::startTracking(Game& game, StoryMark from) {
   game_ = &game;
   newStory(from);
@@ -212,7 +222,6 @@ void KeptSession::startTracking(Game& game, StoryMark from) {
   ended_ = false;
   pressLast_ = false;
   tickOwedAtResume_ = false;
-  roomsSeen_ = 0;
 }
 
 bool KeptSession::resume(Game& game) {
@@ -239,13 +248,14 @@ bool KeptSession::resume(Game& game) {
                                        : 0;
   wholeNext_ = false;
   const Note note = readNote(restored.info.note);
-  roomsSeen_ = note.roomsSeen;
+  if (restored.format < 2)
+    for (std::uint16_t room = 1; room <= 19; ++room)
+      if (note.roomsSeen & (1u << room)) game.rooms.walk.enter(room);
   tickOwedAtResume_ = note.tickOwed;
   // The press it was left after counts as the last event, until its tick,
   // which is kept whatever it changes: the tick is owed no more.
   pressLast_ = note.tickOwed;
   dirty_ = note.tickOwed;
-  seeRoom();
   return true;
 }
 
@@ -260,7 +270,6 @@ void KeptSession::startNew(Game& game, bool instead) {
   startTracking(game, {});
   wholeNext_ = true;
   game.app.Init();
-  seeRoom();
 }
 
 void KeptSession::noteStory(const std::string& text, bool replaced) {
@@ -314,16 +323,10 @@ std::optional<std::string> KeptSession::storyPart(std::uint64_t at, std::size_t 
   return out;
 }
 
-void KeptSession::seeRoom() {
-  const std::uint16_t room = game_ ? game_->app.currentRm : 0;
-  if (room >= 1 && room <= 19) roomsSeen_ |= 1u << room;
-}
-
 void KeptSession::afterEvent(const Event& event) {
   // The front end has shown the kept story's end by now.
   if (!tail_.empty()) std::string().swap(tail_);
   if (!game_) return;
-  seeRoom();
   const bool ended = game_->app.gameEnded;
   if (ended && !ended_) gameEnded();
   ended_ = ended;
@@ -367,8 +370,7 @@ void KeptSession::keepNow() {
   next.state = captureGame(*game_);
   next.state.info.story = now;
   next.state.info.keptAt = std::time(nullptr);
-  next.state.info.note =
-      writeNote({roomsSeen_, next.state.chance.hasClock, pressLast_, checkpoint_});
+  next.state.info.note = writeNote({next.state.chance.hasClock, pressLast_, checkpoint_});
   // After a keep that failed, the story goes again from where it is known
   // to be whole; a new story goes whole.
   const bool failedBefore = writeFailed_.exchange(false);
@@ -413,8 +415,7 @@ void KeptSession::keepNow() {
     if (!store_->keep(encodeKept(p.state), p.at, p.story, error)) {
       writeFailed_ = true;
       keptNot(error);
-      tellFromWriter("Mordavel could not keep your game (" + error +
-                     "): it tries again after your next move.");
+      tellFromWriter(couldNotKeep(error));
       return;
     }
     std::lock_guard<std::mutex> lock(mutex_);
@@ -430,14 +431,13 @@ void KeptSession::gameEnded() {
   line.when = std::time(nullptr);
   line.escaped = game_->entities.GetEntityPtr(player) != nullptr;
   line.score = game_->players.GetScore(player);
-  line.rooms = static_cast<std::int32_t>(std::bitset<32>(roomsSeen_).count());
+  line.rooms = static_cast<std::int32_t>(game_->rooms.walk.entered.size());
   for (const TPlayer& p : game_->players.players())
     if (p.id == player) line.kills = p.nFrags;
   for (const t_inventory& held : game_->inventory.lines())
     if (held.EntityID == player &&
         game_->objectTypes.GetCategoryByID(held.itemID) == category::Treasure)
       line.treasure += held.qty;
-  roomsSeen_ = 0;
 
   // Every write asked for before is done first (an earlier game of this
   // run may be on its way into the record); the game goes into the record
@@ -446,9 +446,10 @@ void KeptSession::gameEnded() {
   takeWriterNotices();
   // A finished game is kept no more: no move of it is lost now.
   lastKeepFailed_ = false;
-  const ScoreRecord::Read before = scores_.read();
+  // The record as it was read under its lock: what is told is what was done.
+  ScoreRecord::Read before;
   std::string error;
-  if (!scores_.add(line, error)) {
+  if (!scores_.add(line, error, &before)) {
     tell("Mordavel cannot keep your scores (" + error + ").");
   } else {
     if (!before.problem.empty())
@@ -490,6 +491,12 @@ void KeptSession::takeWriterNotices() {
 std::vector<std::string> KeptSession::takeNotices() {
   takeWriterNotices();
   return std::exchange(notices_, {});
+}
+
+std::string KeptSession::keepTrouble() {
+  if (!writeFailed_ || !keeping()) return {};
+  std::lock_guard<std::mutex> lock(mutex_);
+  return couldNotKeep(lastKeepError_);
 }
 
 std::optional<std::string> KeptSession::takeGameOver() { return std::exchange(gameOver_, {}); }
