@@ -301,7 +301,7 @@ TEST_F(KeptStoreTest, ABrokenGameThatCannotBeMovedAsideStaysAsItWasAndNothingIsK
   EXPECT_EQ(store.problem(), "cannot move " + (game_ / "state").string() +
                                  " aside: Input/output error");
   std::string error;
-  EXPECT_FALSE(store.keep(snapshotFor("new\n", "s"), "new\n", kWhole, error));
+  EXPECT_FALSE(store.keep(snapshotFor("new\n", "s"), 0, "new\n", error));
   EXPECT_EQ(readAll(game_ / "state"), "garbage");
   EXPECT_EQ(readAll(game_ / "story"), "one\ntwo\n");
 }
