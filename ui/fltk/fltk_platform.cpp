@@ -139,6 +139,7 @@ void FltkPlatform::openWindow(const std::string& title, const std::string& visit
     if (settingsChanged_) settingsChanged_();
   };
   window_ = std::make_unique<GameWindow>(title, visitLabel, std::move(hooks));
+  window_->story().storyFrom(storySource_);
   window_->setZoomStep(startWith_.zoomStep);
   if (startWith_.placed) placeAsKept();
   window_->show();
@@ -170,6 +171,13 @@ void FltkPlatform::flushStory() {
   if (!window_ || pendingStory_.empty()) return;
   window_->story().append(pendingStory_);
   pendingStory_.clear();
+}
+
+void FltkPlatform::showKeptStory(const std::string& text, std::uint64_t at) {
+  if (!window_) return;
+  flushStory();
+  window_->story().replace("", at);
+  appendStory(text);
 }
 
 void FltkPlatform::setStory(const std::string& text) {

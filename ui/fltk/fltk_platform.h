@@ -2,8 +2,11 @@
 // story written in one piece per event, and the desktop's opener.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -44,6 +47,15 @@ class FltkPlatform : public Platform {
   // it, shows the instructions' text in a notice of their own that says
   // why, and where the document is or was looked for.
   void openDocument(const std::string& name) override;
+
+  // Where the whole story is, for the story area to bring back what it no
+  // longer holds and for Ctrl+S; given before the window opens.
+  // (Length bytes from at, as StoryView::Source.)
+  using StorySource =
+      std::function<std::optional<std::string>(std::uint64_t at, std::size_t length)>;
+  void storyFrom(StorySource source) { storySource_ = std::move(source); }
+  // The kept story's end, which begins the story at at, its end in view.
+  void showKeptStory(const std::string& text, std::uint64_t at);
 
   // What Ctrl+N does once the player agrees: start a new game.
   void onNewGame(std::function<void()> start) { newGame_ = std::move(start); }
@@ -94,6 +106,7 @@ class FltkPlatform : public Platform {
   SteppedClock* clock_ = nullptr;
   bool clockMoves_ = true;  // at the next tick
   std::function<void()> newGame_, showScores_, settingsChanged_;
+  StorySource storySource_;
   std::function<CastleMap()> map_;
   WindowSettings startWith_;
   bool ticking_ = false;
