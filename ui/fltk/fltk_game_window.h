@@ -39,6 +39,9 @@ class GameWindow : public Fl_Double_Window {
     std::function<void()> newGame;        // Ctrl+N, once the player agreed
     std::function<void()> showScores;     // Ctrl+R
     std::function<void()> changed;        // the text size, or the window's size or place
+    // Before a key picks its button: the game catches up with the tick
+    // owed to the last press, which may change the buttons.
+    std::function<void()> settle;
   };
 
   // Opens at 800 by 600 wherever the desktop puts it, and can grow from
@@ -74,6 +77,8 @@ class GameWindow : public Fl_Double_Window {
   void addActionButton(WidgetId id, int row, const std::string& label);
   void removeActionButton(WidgetId id);
   void setVisible(WidgetId fixedButton, bool visible);
+  // Whether the button is on the window and shows, to be pressed.
+  bool pressable(WidgetId id) const;
 
   // After every event the game has handled: a press keeps the focus on the
   // pressed button while it is still there; when the buttons on screen
