@@ -114,6 +114,9 @@ void FltkPlatform::openWindow(const std::string& title, const std::string& visit
   if (startWith_.placed) placeAsKept();
   window_->show();
   window_->take_focus();
+  // Mapped at once, at its size: the game fills it before it is first
+  // drawn, at the event loop's first turn.
+  XFlush(fl_display);
 }
 
 void FltkPlatform::endProgram() {
