@@ -50,7 +50,7 @@ dpkg -I "$deb"
 
 # Every tag lintian knows, the pedantic and the informational ones too;
 # an error or a warning fails. The info tags left, and the one override
-# (packaging/lintian-overrides), are explained in the README.
+# (packaging/lintian-overrides), are explained in docs/packaging.md.
 echo "== lintian"
 lintian --pedantic --info --display-experimental --fail-on error,warning "$deb"
 echo "ok: lintian found no error and no warning"

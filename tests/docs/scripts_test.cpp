@@ -1,4 +1,4 @@
-// The README and the scripts start the programs where the build puts them.
+// The documents and the scripts start the programs where the build puts them.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -26,13 +26,16 @@ struct Mention {
 TEST(Scripts, RunTheProgramsWhereTheBuildPutsThem) {
   const std::string build = std::string(MORDAVEL_BUILD_DIR) + "/";
   std::vector<Mention> mentions = {
-      {"README.md", R"re(\n\s+build-text/(\S+)\n)re", MORDAVEL_TEXT_BINARY},
-      {"README.md", R"re(\n\s+build-core/(\S+)\s)re", MORDAVEL_CORE_TESTS},
+      {"docs/terminal.md", R"re(\n\s+build-text/(\S+)\n)re", MORDAVEL_TEXT_BINARY},
+      {"docs/testing.md", R"re(\n\s+build-core/(\S+)\s)re", MORDAVEL_CORE_TESTS},
+      {"tools/play.sh", R"re(\ntext=build/(\S+)\n)re", MORDAVEL_TEXT_BINARY},
       {"tools/random-play-long.sh", R"re("\$build/([^"]+)" --gtest)re", MORDAVEL_CORE_TESTS},
       {"tools/crash-kept-game.sh", R"re("\$build/([^"]+)" --gtest)re", MORDAVEL_TEXT_TESTS},
   };
 #ifdef MORDAVEL_WINDOW_BINARY
-  mentions.push_back({"tools/play.sh", R"re(\nexec build/(\S+)\n)re", MORDAVEL_WINDOW_BINARY});
+  mentions.push_back({"tools/play.sh", R"re(\nwindow=build/(\S+)\n)re", MORDAVEL_WINDOW_BINARY});
+  mentions.push_back({"README.md", R"re(runs as it is, from any folder: `build/([^`]+)`)re",
+                      MORDAVEL_WINDOW_BINARY});
   mentions.push_back(
       {"tools/soak-window-tests.sh", R"re(-x "\$build/([^"]+)")re", MORDAVEL_FLTK_TESTS});
 #endif
