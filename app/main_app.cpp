@@ -48,6 +48,7 @@ int MainAPP::Init() {
   playerDead = 0;
   gameEnded = false;
   currentRm = 6;
+  game_.rooms.walk.enter(currentRm);
   const std::string opening = kAppTitle + storyIntro;
   game_.triggers.checkRoomEntrance(currentRm);
   game_.story.GetChoices(currentRm);

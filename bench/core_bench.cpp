@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "castle/castle_map.h"
 
 namespace {
 
@@ -83,6 +84,65 @@ void PressInRandomGames(benchmark::State& state) {
       static_cast<double>(r.platform.storyBytes), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(PressInRandomGames);
+
+// The same games with the map open: after every press the front end asks
+// for the map and its words, as the window, the terminal and the page do
+// while it shows. Read beside PressInRandomGames: the difference is all the
+// map costs a press.
+void PressInRandomGamesWithTheMapShown(benchmark::State& state) {
+  Running r;
+  std::mt19937 pick(11);
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    r.platform.send(Event::Kind::Tick);
+    const std::vector<WidgetId> buttons = r.platform.pressable();
+    r.platform.send(Event::Kind::Press, buttons[pick() % buttons.size()]);
+    const CastleMap map = castleMap(r.game);
+    lines += mapLines(map).size();
+    benchmark::DoNotOptimize(map);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["map_lines"] = benchmark::Counter(static_cast<double>(lines),
+                                                   benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(PressInRandomGamesWithTheMapShown);
+
+// Every room entered and every exit taken: the most a map can hold.
+void walkTheWholeCastle(Running& r) {
+  CastleWalk& walk = r.game.rooms.walk;
+  for (const t_room& room : r.game.rooms.rooms()) {
+    const std::int32_t exits[] = {0, room.n, room.s, room.e, room.w, room.u, room.d};
+    for (std::uint8_t d = 1; d <= 6; ++d)
+      if (exits[d] != 0)
+        walk.take(static_cast<std::uint16_t>(room.id), d, static_cast<std::uint16_t>(exits[d]));
+    walk.enter(static_cast<std::uint16_t>(room.id));
+  }
+}
+
+// What every move pays for the map, shown or not: noting the step, on a
+// walk that already holds the whole castle (the longest search). Read
+// beside PressInRandomGames.
+void NotingAStepOnTheMap(benchmark::State& state) {
+  Running r;
+  walkTheWholeCastle(r);
+  CastleWalk& walk = r.game.rooms.walk;
+  for (auto _ : state) {
+    walk.take(18, South, 17);
+    benchmark::DoNotOptimize(walk);
+  }
+}
+BENCHMARK(NotingAStepOnTheMap);
+
+// The map of the whole castle walked, and its words.
+void MapOfTheWholeCastle(benchmark::State& state) {
+  Running r;
+  walkTheWholeCastle(r);
+  for (auto _ : state) {
+    const CastleMap map = castleMap(r.game);
+    benchmark::DoNotOptimize(mapLines(map));
+  }
+}
+BENCHMARK(MapOfTheWholeCastle);
 
 void RebuildOfTheActionButtons(benchmark::State& state) {
   Running r;

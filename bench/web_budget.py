@@ -1,7 +1,8 @@
 """The web page's budget, measured side by side in one run of headless
 Chromium (see bench/web-budget.sh):
 
-  size       everything but the picture and the PDF, raw and gzipped
+  size       everything but the pictures (the castle, the icons) and the
+             PDF, raw and gzipped
   start      navigation to the first buttons that can be pressed, against a
              plain static page with the same picture, text and buttons (a
              first visit, and one that goes on with the kept game)
@@ -95,7 +96,7 @@ def sizes():
     raw = packed = 0
     for name in sorted(os.listdir(SITE)):
         path = os.path.join(SITE, name)
-        if not os.path.isfile(path) or name.endswith(".pdf"):
+        if not os.path.isfile(path) or name.endswith((".pdf", ".png")):
             continue
         with open(path, "rb") as f:
             data = f.read()
@@ -111,7 +112,7 @@ def ratio(a, b):
 def main():
     raw, packed = sizes()
     print(f"size   {kb(raw)} (budget 250 KB), gzipped {kb(packed)} (budget 100 KB)"
-          " without the picture and the PDF")
+          " without the pictures and the PDF")
 
     folder = tempfile.mkdtemp(prefix="mordavel-bench-")
     try:

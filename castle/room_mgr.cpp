@@ -103,6 +103,7 @@ int t_RoomMgr::addRoom(std::uint16_t id, std::uint16_t n, std::uint16_t s, std::
 
 int t_RoomMgr::Reset() {
   rooms_.clear();
+  walk.clear();
   return Init();
 }
 
@@ -163,6 +164,7 @@ std::uint8_t t_RoomMgr::ChangeRoom(std::uint16_t direction) {
   }
   if (to == 0) return 0;
   auto& app = game_.app;
+  walk.take(app.currentRm, static_cast<std::uint8_t>(direction), static_cast<std::uint16_t>(to));
   app.currentRm = static_cast<std::uint16_t>(to);
   game_.say(message);
   game_.triggers.checkRoomEntrance(app.currentRm);

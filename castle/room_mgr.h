@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "castle/castle_walk.h"
+
 namespace mordavel {
 
 class Game;
@@ -40,6 +42,9 @@ class t_RoomMgr {
   // Puts back a kept map (a kept game, checked beforehand).
   void restore(std::vector<t_room> rooms) { rooms_ = std::move(rooms); }
   const t_room* find(std::int32_t roomNum) const;
+
+  // The rooms entered and the exits taken in this game, for the map.
+  CastleWalk walk;
 
  private:
   t_room* findMutable(std::int32_t roomNum);

@@ -23,9 +23,10 @@ constexpr std::size_t kMaxText = 16 * 1024;
 constexpr std::size_t kMaxRecords = 100000;
 
 // The layout of the payload, once: each record's fields in the order of
-// their bytes. The Writer and the Reader run it on the state; the Sizer
-// runs it on a blank record for the least bytes one takes, which bounds a
-// count of records before any is read. Each visitor has section() (the part
+// their bytes, and what each format added (each visitor's `format`). The
+// Writer and the Reader run it on the state; the Sizer runs it on a blank
+// record for the least bytes one takes, which bounds a count of records
+// before any is read. Each visitor has section() (the part
 // a fault is told in), the numbers u8() to i64(), flag() (a bool as a byte
 // 0 or 1), bits() (bools packed into one byte), text() (a length, then the
 // bytes) and count() (a list's length).
@@ -49,6 +50,19 @@ template <class V, class R, Of<R, KeptState::Room> = 0>
 void fields(V& v, R& room) {
   for (auto* field : {&room.id, &room.n, &room.s, &room.e, &room.w, &room.u}) v.i32(*field);
   v.u16(room.d);
+}
+
+// A room entered.
+template <class V, class R, Of<R, std::uint16_t> = 0>
+void fields(V& v, R& room) {
+  v.u16(room);
+}
+
+template <class V, class R, Of<R, CastleWalk::Link> = 0>
+void fields(V& v, R& link) {
+  v.u16(link.from);
+  v.u8(link.direction);
+  v.u16(link.to);
 }
 
 template <class V, class R, Of<R, KeptState::Trigger> = 0>
@@ -128,7 +142,8 @@ void fields(V& v, R& picture) {
   v.text(picture);
 }
 
-// The whole payload, as every format so far lays it out.
+// The whole payload, as every format so far lays it out: format 2 added
+// the map (the rooms entered, the exits taken) after the rooms.
 template <class V, class R, Of<R, KeptState> = 0>
 void fields(V& v, R& k) {
   v.section("story mark");
@@ -152,6 +167,11 @@ void fields(V& v, R& k) {
 
   v.section("rooms");
   records(v, k.rooms);
+  if (v.format >= 2) {
+    v.section("map");
+    records(v, k.walk.entered);
+    records(v, k.walk.taken);
+  }
   v.section("triggers");
   records(v, k.triggers);
   v.section("story sections");
@@ -181,6 +201,7 @@ void fields(V& v, R& k) {
 // The least bytes a record takes: its numbers, its texts and lists empty.
 class Sizer {
  public:
+  std::uint32_t format = kKeptFormat;
   void section(const char*) {}
   void u8(std::uint8_t) { bytes += 1; }
   void u16(std::uint16_t) { bytes += 2; }
@@ -211,6 +232,7 @@ std::size_t leastBytes() {
 
 class Writer {
  public:
+  std::uint32_t format = kKeptFormat;
   void section(const char*) {}
   void u8(std::uint8_t v) { out.push_back(static_cast<char>(v)); }
   void u16(std::uint16_t v) { le(v, 2); }
@@ -254,7 +276,9 @@ class Writer {
 // changing the bytes unnoticed.
 class Reader {
  public:
-  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+  Reader(std::string_view bytes, std::uint32_t version) : format(version), bytes_(bytes) {}
+
+  const std::uint32_t format;
 
   void section(const char* name) { section_ = name; }
   void u8(std::uint8_t& v) { v = static_cast<std::uint8_t>(le(1)); }
@@ -354,6 +378,7 @@ LoadResult refused(std::string why) {
 
 std::string encodeKept(const KeptState& state, std::uint32_t version) {
   Writer payload;
+  payload.format = version;
   payload.out.reserve(8192);  // a game in its middle: some 6 KB
   fields(payload, state);
   Writer w;
@@ -391,14 +416,17 @@ LoadResult decodeKept(std::string_view bytes, KeptState& state) {
   if (version == 0) return refused("of an unknown format 0");
 
   KeptState read;
-  Reader r(bytes.substr(kHeaderBytes));
+  Reader r(bytes.substr(kHeaderBytes), version);
   fields(r, read);
   r.expectEnd();
   if (!r.ok()) return refused(r.fault());
+  // A game kept before the map: its map holds the room the player is in.
+  if (version < 2 && read.currentRm != 0) read.walk.entered = {read.currentRm};
   state = std::move(read);
   LoadResult result;
   result.ok = true;
   result.info = state.info;
+  result.format = version;
   return result;
 }
 

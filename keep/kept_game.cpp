@@ -74,6 +74,36 @@ std::string checkMap(const KeptState& k, const Game& fresh) {
   return "";
 }
 
+// The map: rooms of the castle, each entered once, the player's among them;
+// each exit taken once, as the kept rooms have it, between rooms entered.
+std::string checkWalk(const KeptState& k) {
+  const auto keptRoom = [&](std::uint16_t id) -> const KeptState::Room* {
+    for (const KeptState::Room& r : k.rooms)
+      if (r.id == id) return &r;
+    return nullptr;
+  };
+  std::set<std::uint16_t> entered;
+  for (const std::uint16_t id : k.walk.entered) {
+    if (keptRoom(id) == nullptr) return "the map holds room " + number(id) + ", out of range";
+    if (!entered.insert(id).second) return "the map holds room " + number(id) + " twice";
+  }
+  if (k.currentRm != 0 && entered.count(k.currentRm) == 0)
+    return "the map lacks the player's room " + number(k.currentRm);
+  std::set<std::pair<std::uint16_t, std::uint8_t>> exits;
+  for (const CastleWalk::Link& l : k.walk.taken) {
+    const std::string which = "the map's step from room " + number(l.from);
+    const KeptState::Room* from = keptRoom(l.from);
+    if (from == nullptr || entered.count(l.from) == 0 || entered.count(l.to) == 0)
+      return which + " to room " + number(l.to) + " is not between rooms entered";
+    const std::int32_t ways[] = {0, from->n, from->s, from->e, from->w, from->u, from->d};
+    if (l.direction < 1 || l.direction > 6 || ways[l.direction] != l.to)
+      return which + " going " + number(l.direction) + " to room " + number(l.to) +
+             " is no exit of it";
+    if (!exits.insert({l.from, l.direction}).second) return which + " is kept twice";
+  }
+  return "";
+}
+
 std::string checkEntities(const KeptState& k, const Game& fresh) {
   if (k.numEntities < 0 || k.numEntities > kMaxMade)
     return number(k.numEntities) + " entities made, out of range";
@@ -204,6 +234,7 @@ KeptState captureGame(const Game& game) {
   k.rooms.reserve(game.rooms.rooms().size());
   for (const t_room& r : game.rooms.rooms())
     k.rooms.push_back({r.id, r.n, r.s, r.e, r.w, r.u, r.d});
+  k.walk = game.rooms.walk;
   k.triggers.reserve(game.triggers.triggers().size());
   for (const TTrigger& t : game.triggers.triggers()) k.triggers.push_back({t.id, t.isEnabled});
   k.sections = game.story.sections();
@@ -224,8 +255,9 @@ KeptState captureGame(const Game& game) {
 }
 
 std::string checkKept(const KeptState& k, const Game& fresh) {
-  for (const std::string& fault : {checkDice(k.chance), checkApp(k, fresh), checkMap(k, fresh),
-                                   checkEntities(k, fresh), checkWindow(k, fresh)})
+  for (const std::string& fault :
+       {checkDice(k.chance), checkApp(k, fresh), checkMap(k, fresh), checkWalk(k),
+        checkEntities(k, fresh), checkWindow(k, fresh)})
     if (!fault.empty()) return fault;
   return "";
 }
@@ -250,6 +282,7 @@ void applyKept(const KeptState& k, Game& game) {
     rooms[i].d = r.d;
   }
   game.rooms.restore(std::move(rooms));
+  game.rooms.walk = k.walk;
   std::vector<TTrigger> triggers = game.triggers.triggers();
   for (std::size_t i = 0; i < triggers.size(); ++i) triggers[i].isEnabled = k.triggers[i].isEnabled;
   game.triggers.restore(std::move(triggers));

@@ -1,6 +1,7 @@
 // The kept game: a whole game as a small string of bytes, and back.
 //
-// keepGame() writes down everything needed to go on exactly: the room, every
+// keepGame() writes down everything needed to go on exactly: the room, the
+// map the player has found (rooms entered, exits taken), every
 // entity with its place and wounds, the inventory, the scores' figures, every
 // trigger and story section, the application's fields, the action buttons
 // (rows, labels, what they do), which fixed buttons show, the pictures asked
@@ -50,7 +51,10 @@ namespace mordavel {
 
 class Game;
 
-inline constexpr std::uint32_t kKeptFormat = 1;
+// 1: the first. 2: adds the map (the rooms entered and the exits taken,
+// after the rooms). A game of format 1 is read with a map of the room the
+// player is in alone; the session adds the rooms its note recalls.
+inline constexpr std::uint32_t kKeptFormat = 2;
 // No kept game comes near this; a store need read no more than this many
 // bytes before it knows the file is not one.
 inline constexpr std::size_t kMaxKeptBytes = 4u << 20;
@@ -107,6 +111,7 @@ struct LoadResult {
   bool ok = false;
   std::string reason;  // one line saying why it was refused; empty when ok
   KeptInfo info;       // filled when ok
+  std::uint32_t format = 0;  // the format it was kept in, when ok
   explicit operator bool() const { return ok; }
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/chance.h"
+#include "castle/castle_walk.h"
 #include "castle/story_mgr.h"
 #include "entities/entity_mgr.h"
 #include "holdings/inventory_mgr.h"
@@ -38,6 +39,7 @@ struct KeptState {
     std::uint16_t d = 0;
   };
   std::vector<Room> rooms;
+  CastleWalk walk;  // the map: rooms entered, exits taken
   struct Trigger {
     std::uint16_t id = 0;
     std::uint8_t isEnabled = 0;

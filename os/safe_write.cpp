@@ -11,6 +11,8 @@
 #include <ctime>
 #include <vector>
 
+#include "os/system_calls.h"
+
 namespace mordavel {
 
 namespace {
@@ -31,7 +33,7 @@ int writeAll(int fd, const std::string& text) {
   const char* at = text.data();
   std::size_t left = text.size();
   while (left > 0) {
-    const ssize_t n = write(fd, at, left);
+    const ssize_t n = systemCalls().write(fd, at, left);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) return ENOSPC;  // a write of nothing: no room left
@@ -145,30 +147,32 @@ bool writeWholeFile(const std::string& path, const std::string& text, std::strin
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   // Close-on-exec: an opener started meanwhile must not hold it.
-  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  const SystemCalls& sys = systemCalls();
+  const int fd = sys.mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return failed("cannot write in the folder of", path, error);
   const std::string temp(name.data());
 
-  // mkstemp makes the file private; a saved file gets the usual rights.
+  // mkstemp makes the file private; a saved file gets the usual rights
+  // (or stays private, should that fail).
   if (rights == FileRights::Usual) {
     const mode_t mask = umask(0);
     umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    sys.fchmod(fd, 0666 & ~mask);
   }
 
   // The first failure's errno, or 0 while all is well.
   int failure = writeAll(fd, text);
-  if (failure == 0 && fsync(fd) != 0) failure = errno;
-  if (close(fd) != 0 && failure == 0) failure = errno;
+  if (failure == 0 && sys.fsync(fd) != 0) failure = errno;
+  if (sys.close(fd) != 0 && failure == 0) failure = errno;
   if (failure != 0) {
     errno = failure;
     failed("cannot write", path, error);
-    unlink(temp.c_str());
+    sys.unlink(temp.c_str());
     return false;
   }
-  if (rename(temp.c_str(), path.c_str()) != 0) {
+  if (sys.rename(temp.c_str(), path.c_str()) != 0) {
     failed("cannot save", path, error);
-    unlink(temp.c_str());
+    sys.unlink(temp.c_str());
     return false;
   }
   return true;

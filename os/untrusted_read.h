@@ -31,7 +31,9 @@ std::string fileTimestamp(std::time_t when);
 
 // Renames path (whatever it is: file, folder, link, FIFO) to
 // path.broken-TIMESTAMP, or with -2, -3 ... added when that is taken.
-// Returns the new name, or empty with the reason in error.
+// Returns the new name, or empty with the reason in error. Three broken
+// copies of path are kept at most: the new one and the two newest before
+// it (by their names); older ones are removed.
 std::string moveAside(const std::string& path, std::string& error);
 
 }  // namespace mordavel

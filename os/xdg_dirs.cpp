@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "os/system_calls.h"
+
 namespace mordavel {
 
 namespace {
@@ -54,7 +56,7 @@ bool makeFolder(const std::string& folder, std::string& error) {
   // Each missing folder from the top down; the XDG rules want new ones 0700.
   for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
     const std::string step = folder.substr(0, slash);
-    if (mkdir(step.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (systemCalls().mkdir(step.c_str(), 0700) != 0 && errno != EEXIST) {
       error = "cannot make " + step + ": " + std::strerror(errno);
       return false;
     }

@@ -1,6 +1,5 @@
 #include "session/kept_session.h"
 
-#include <bitset>
 #include <charconv>
 #include <utility>
 
@@ -12,25 +11,24 @@ namespace mordavel {
 
 namespace {
 
-// The session's own note in a kept game: the rooms the player has seen
-// (for the score record), whether the dice ran on a clock that moves with
-// the game (--seed), and whether the game was left between a press and its
-// tick; one "name value" a line. A reader ignores the lines it does not
-// know, so a note may gain lines without a new format.
+// The session's own note in a kept game: whether the dice ran on a clock
+// that moves with the game (--seed), and whether the game was left between
+// a press and its tick; one "name value" a line. A reader ignores the lines
+// it does not know, so a note may gain lines without a new format. Games
+// kept before the map (format 1) also noted the rooms the player had seen,
+// a bit for each: their map is made of those rooms.
 struct Note {
-  std::uint32_t roomsSeen = 0;
   bool steppedClock = false;
   bool tickOwed = false;
+  std::uint32_t roomsSeen = 0;  // read, never written
 };
 
 std::string writeNote(const Note& note) {
-  char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, note.roomsSeen, 16).ptr;
-  return "rooms-seen " + std::string(digits, end) + "\nstepped-clock " +
-         (note.steppedClock ? "1" : "0") + "\n" + (note.tickOwed ? "tick-owed 1\n" : "");
+  return std::string("stepped-clock ") + (note.steppedClock ? "1" : "0") + "\n" +
+         (note.tickOwed ? "tick-owed 1\n" : "");
 }
 
-// Whatever the note holds, only these two values come out of it.
+// Whatever the note holds, only these values come out of it.
 Note readNote(std::string_view text) {
   Note note;
   while (!text.empty()) {
@@ -69,6 +67,10 @@ std::optional<StoryMark> storyMarkOf(std::string_view snapshot, std::string& why
     return std::nullopt;
   }
   return read.info.story;
+}
+
+std::string couldNotKeep(const std::string& error) {
+  return "Mordavel could not keep your game (" + error + "): it tries again after your next move.";
 }
 
 std::uint32_t storyChecksum(std::string_view story) { return crc32(story); }
@@ -176,6 +178,12 @@ std::string KeptSession::goesOnNotice(const std::string& newGameKey) const {
          (newGameKey.empty() ? "." : "; " + newGameKey + " starts a new game instead.");
 }
 
+std::string KeptSession::seedNotUsedNotice(std::uint32_t seed, const std::string& newGameKey) {
+  const std::string n = std::to_string(seed);
+  return "Seed " + n + " is not used, for the kept game goes on with its own dice: " + newGameKey +
+         " starts a game with seed " + n + ".";
+}
+
 void KeptSession::startTracking(Game& game, StoryMark from) {
   game_ = &game;
   mark_ = StoryChecksum(from);
@@ -185,7 +193,6 @@ void KeptSession::startTracking(Game& game, StoryMark from) {
   ended_ = false;
   pressLast_ = false;
   tickOwedAtResume_ = false;
-  roomsSeen_ = 0;
 }
 
 bool KeptSession::resume(Game& game) {
@@ -208,13 +215,14 @@ bool KeptSession::resume(Game& game) {
                                        : 0;
   wholeNext_ = false;
   const Note note = readNote(restored.info.note);
-  roomsSeen_ = note.roomsSeen;
+  if (restored.format < 2)
+    for (std::uint16_t room = 1; room <= 19; ++room)
+      if (note.roomsSeen & (1u << room)) game.rooms.walk.enter(room);
   tickOwedAtResume_ = note.tickOwed;
   // The press it was left after counts as the last event, until its tick,
   // which is kept whatever it changes: the tick is owed no more.
   pressLast_ = note.tickOwed;
   dirty_ = note.tickOwed;
-  seeRoom();
   return true;
 }
 
@@ -229,7 +237,6 @@ void KeptSession::startNew(Game& game, bool instead) {
   startTracking(game, {});
   wholeNext_ = true;
   game.app.Init();
-  seeRoom();
 }
 
 void KeptSession::noteStory(const std::string& text, bool replaced) {
@@ -246,14 +253,8 @@ void KeptSession::noteStory(const std::string& text, bool replaced) {
   unsent_ += text;
 }
 
-void KeptSession::seeRoom() {
-  const std::uint16_t room = game_ ? game_->app.currentRm : 0;
-  if (room >= 1 && room <= 19) roomsSeen_ |= 1u << room;
-}
-
 void KeptSession::afterEvent(const Event& event) {
   if (!game_) return;
-  seeRoom();
   const bool ended = game_->app.gameEnded;
   if (ended && !ended_) gameEnded();
   ended_ = ended;
@@ -293,7 +294,7 @@ void KeptSession::keepNow() {
   next.state = captureGame(*game_);
   next.state.info.story = mark_.mark();
   next.state.info.keptAt = std::time(nullptr);
-  next.state.info.note = writeNote({roomsSeen_, next.state.chance.hasClock, pressLast_});
+  next.state.info.note = writeNote({next.state.chance.hasClock, pressLast_});
   const bool failedBefore = writeFailed_.exchange(false);
   next.whole = std::exchange(wholeNext_, false) || failedBefore;
   if (next.whole)
@@ -339,8 +340,7 @@ void KeptSession::keepNow() {
                       error)) {
       writeFailed_ = true;
       keptNot(error);
-      tellFromWriter("Mordavel could not keep your game (" + error +
-                     "): it tries again after your next move.");
+      tellFromWriter(couldNotKeep(error));
       return;
     }
     lastKeepFailed_ = false;
@@ -353,14 +353,13 @@ void KeptSession::gameEnded() {
   line.when = std::time(nullptr);
   line.escaped = game_->entities.GetEntityPtr(player) != nullptr;
   line.score = game_->players.GetScore(player);
-  line.rooms = static_cast<std::int32_t>(std::bitset<32>(roomsSeen_).count());
+  line.rooms = static_cast<std::int32_t>(game_->rooms.walk.entered.size());
   for (const TPlayer& p : game_->players.players())
     if (p.id == player) line.kills = p.nFrags;
   for (const t_inventory& held : game_->inventory.lines())
     if (held.EntityID == player &&
         game_->objectTypes.GetCategoryByID(held.itemID) == category::Treasure)
       line.treasure += held.qty;
-  roomsSeen_ = 0;
 
   // Every write asked for before is done first (an earlier game of this
   // run may be on its way into the record); the game goes into the record
@@ -369,9 +368,10 @@ void KeptSession::gameEnded() {
   takeWriterNotices();
   // A finished game is kept no more: no move of it is lost now.
   lastKeepFailed_ = false;
-  const ScoreRecord::Read before = scores_.read();
+  // The record as it was read under its lock: what is told is what was done.
+  ScoreRecord::Read before;
   std::string error;
-  if (!scores_.add(line, error)) {
+  if (!scores_.add(line, error, &before)) {
     tell("Mordavel cannot keep your scores (" + error + ").");
   } else {
     if (!before.problem.empty())
@@ -413,6 +413,12 @@ void KeptSession::takeWriterNotices() {
 std::vector<std::string> KeptSession::takeNotices() {
   takeWriterNotices();
   return std::exchange(notices_, {});
+}
+
+std::string KeptSession::keepTrouble() {
+  if (!writeFailed_ || !keeping()) return {};
+  std::lock_guard<std::mutex> lock(mutex_);
+  return couldNotKeep(lastKeepError_);
 }
 
 std::optional<std::string> KeptSession::takeGameOver() { return std::exchange(gameOver_, {}); }

@@ -68,6 +68,9 @@ class KeptSession {
   // "Your game from 2025-03-12 14:25 goes on." With newGameKey, how to
   // start a new game instead follows ("...; n starts a new game instead.").
   std::string goesOnNotice(const std::string& newGameKey = {}) const;
+  // Dice asked for by number while the kept game goes on: they are not used,
+  // and newGameKey starts a game with them ("Seed 7 is not used, ...").
+  static std::string seedNotUsedNotice(std::uint32_t seed, const std::string& newGameKey);
   // Whether the game read by open ran its dice on a clock that moves with
   // the game (--seed's): it goes on only on such a clock.
   bool keptSteppedClock() const { return keptSteppedClock_; }
@@ -80,6 +83,10 @@ class KeptSession {
   // folder that cannot be written. Taken by the front end after the start
   // and after every event.
   std::vector<std::string> takeNotices();
+  // While the game as it stands is not kept because the last keep failed:
+  // that, as it was first told (a front end that clears its notices at
+  // every press shows it again); empty once a keep succeeds.
+  std::string keepTrouble();
   // After a game has ended: its place in the score record
   // ("Your best: ...; this game: 4th of 12."), once.
   std::optional<std::string> takeGameOver();
@@ -111,7 +118,6 @@ class KeptSession {
   void noteStory(const std::string& text, bool replaced);
   void afterEvent(const Event& event);
   void startTracking(Game& game, StoryMark from);
-  void seeRoom();
   void keepNow();
   void gameEnded();
   void post(std::function<void()> job);
@@ -142,7 +148,6 @@ class KeptSession {
   bool ended_ = false;      // the game had ended at the last event
   bool pressLast_ = false;  // the last event was a press: its tick is owed
   bool tickOwedAtResume_ = false;
-  std::uint32_t roomsSeen_ = 0;
 
   std::vector<std::string> notices_;
   std::optional<std::string> gameOver_;

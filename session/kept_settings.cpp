@@ -13,12 +13,20 @@ std::optional<WindowSettings> KeptSettings::read(std::string& complaint) const {
     return settings;
   std::string error;
   const std::string moved = store_.moveAside(Item::Settings, error);
+  // One that cannot be moved aside stays as it was: nothing is written over it.
+  inTheWay_ = moved.empty();
   complaint = "the settings in " + store_.where(Item::Settings) + " were not used (" + why + ")" +
-              (moved.empty() ? "" : "; the file is now " + moved);
+              (moved.empty() ? "; the file could not be moved aside (" + error +
+                                   "), so the settings will not be kept"
+                             : "; the file is now " + moved);
   return std::nullopt;
 }
 
 bool KeptSettings::write(const WindowSettings& settings, std::string& error) const {
+  if (inTheWay_) {
+    error = "the settings file that could not be used is in the way";
+    return false;
+  }
   return store_.write(Item::Settings, encodeSettings(settings), error);
 }
 

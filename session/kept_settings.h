@@ -15,12 +15,14 @@ class KeptSettings {
   explicit KeptSettings(Store& store) : store_(store) {}
 
   // The settings kept, or none. Settings that cannot be used are moved
-  // aside and complaint says so (for stderr).
+  // aside and complaint says so (for stderr); when they cannot even be
+  // moved, complaint says that too, and write() keeps nothing over them.
   std::optional<WindowSettings> read(std::string& complaint) const;
   bool write(const WindowSettings& settings, std::string& error) const;
 
  private:
   Store& store_;
+  mutable bool inTheWay_ = false;  // read found settings it could neither use nor move
 };
 
 }  // namespace mordavel

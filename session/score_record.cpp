@@ -16,9 +16,10 @@ ScoreRecord::Read ScoreRecord::read() const {
   return out;
 }
 
-bool ScoreRecord::add(const ScoreLine& game, std::string& error) {
+bool ScoreRecord::add(const ScoreLine& game, std::string& error, Read* before) {
   if (!store_.lockScores(error)) return false;
   Read now = read();
+  if (before) *before = now;
   bool kept = now.problem.empty() || !store_.moveAside(Store::Item::Scores, error).empty();
   if (kept) {
     now.lines.push_back(game);

@@ -23,8 +23,9 @@ class ScoreRecord {
   Read read() const;
   // Adds a game: under the lock, reads the record (a broken one is moved
   // aside and a new one begun), adds the game, keeps the best and the
-  // latest, writes the record whole.
-  bool add(const ScoreLine& game, std::string& error);
+  // latest, writes the record whole. before, when given, is the record as
+  // it was read then: the games before this one, or why it was moved aside.
+  bool add(const ScoreLine& game, std::string& error, Read* before = nullptr);
 
  private:
   Store& store_;

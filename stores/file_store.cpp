@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "os/safe_write.h"
+#include "os/system_calls.h"
 #include "os/untrusted_read.h"
 #include "os/xdg_dirs.h"
 
@@ -24,30 +25,32 @@ namespace {
 
 std::string because(const std::string& what) { return what + ": " + std::strerror(errno); }
 
+const SystemCalls& sys() { return systemCalls(); }
+
 void syncFolder(const std::string& folder) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = sys().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return;
-  fsync(fd);
-  close(fd);
+  sys().fsync(fd);
+  sys().close(fd);
 }
 
 bool isPlainFile(int fd) {
   struct stat st {};
-  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  return sys().fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Opens a lock file that is a plain file, making it when needed. One that
 // is not (a folder, a FIFO, a link) is moved aside once and made again.
 int openLockFile(const std::string& path, std::string& problem) {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const int fd =
-        open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    const int fd = sys().open(path.c_str(),
+                              O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd >= 0 && isPlainFile(fd)) return fd;
     if (fd < 0 && errno != ELOOP && errno != EISDIR && errno != ENXIO) {
       problem = because("cannot open " + path);
       return -1;
     }
-    if (fd >= 0) close(fd);
+    if (fd >= 0) sys().close(fd);
     std::string error;
     if (mordavel::moveAside(path, error).empty()) {
       problem = "cannot move " + path + " aside: " + error;
@@ -63,7 +66,7 @@ bool writeAt(int fd, std::string_view text, std::uint64_t offset) {
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t n =
-        pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(offset + done));
+        sys().pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = ENOSPC;
@@ -119,7 +122,7 @@ FileStore::~FileStore() {
   writer_.drain();
   closeStory();
   unlockScores();
-  if (lockFd_ >= 0) close(lockFd_);  // and with it the lock
+  if (lockFd_ >= 0) sys().close(lockFd_);  // and with it the lock
 }
 
 std::string FileStore::folderOf(Item item) const {
@@ -157,10 +160,10 @@ Store::Access FileStore::lockGame(std::string& problem) {
   const std::string lock = inState("lock");
   const int fd = openLockFile(lock, problem);
   if (fd < 0) return Access::Unusable;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (sys().flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const bool elsewhere = errno == EWOULDBLOCK;
     if (!elsewhere) problem = because("cannot lock " + lock);
-    close(fd);
+    sys().close(fd);
     return elsewhere ? Access::Elsewhere : Access::Unusable;
   }
   lockFd_ = fd;
@@ -179,14 +182,16 @@ void FileStore::clearLeftovers() {
       std::error_code ec;
       std::filesystem::remove_all(older, ec);
     } else {
-      rename(older.c_str(), backup.c_str());
+      sys().rename(older.c_str(), backup.c_str());
     }
   }
   // And temporary snapshots never renamed.
-  DIR* game = opendir(inState("game").c_str());
+  const std::string gameFolder = inState("game");
+  DIR* game = opendir(gameFolder.c_str());
   if (!game) return;
   while (const dirent* entry = readdir(game)) {
-    if (std::strncmp(entry->d_name, ".mordavel-", 10) == 0) unlinkat(dirfd(game), entry->d_name, 0);
+    if (std::strncmp(entry->d_name, ".mordavel-", 10) == 0)
+      sys().unlink((gameFolder + "/" + entry->d_name).c_str());
   }
   closedir(game);
 }
@@ -202,10 +207,10 @@ bool FileStore::lockScores(std::string& error) {
   }
   // Another copy holds it only for the moment it takes to write the record.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  while (sys().flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() > deadline) {
       error = because("cannot lock " + path);
-      close(fd);
+      sys().close(fd);
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -215,7 +220,7 @@ bool FileStore::lockScores(std::string& error) {
 }
 
 void FileStore::unlockScores() {
-  if (scoresLockFd_ >= 0) close(scoresLockFd_);
+  if (scoresLockFd_ >= 0) sys().close(scoresLockFd_);
   scoresLockFd_ = -1;
 }
 
@@ -256,7 +261,7 @@ bool FileStore::write(Item item, std::string_view bytes, std::string& error) {
   if (item == Item::State || item == Item::Story) {
     if (item == Item::Story) closeStory();
     const std::string game = inState("game");
-    if (mkdir(game.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (sys().mkdir(game.c_str(), 0700) != 0 && errno != EEXIST) {
       error = because("cannot make " + game);
       return false;
     }
@@ -278,7 +283,8 @@ bool FileStore::append(Item item, std::uint64_t at, std::string_view bytes, std:
     return failed("cannot append to " + path);
   }
   if (storyFd_ < 0) {
-    storyFd_ = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    storyFd_ =
+        sys().open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
     if (storyFd_ < 0) return failed("cannot write " + path);
     if (!isPlainFile(storyFd_)) {
       errno = EINVAL;
@@ -287,9 +293,9 @@ bool FileStore::append(Item item, std::uint64_t at, std::string_view bytes, std:
     storyEnd_ = ~std::uint64_t{0};
   }
   // Whatever lies after at (a torn append a crash left) goes.
-  if (storyEnd_ != at && ftruncate(storyFd_, static_cast<off_t>(at)) != 0)
+  if (storyEnd_ != at && sys().ftruncate(storyFd_, static_cast<off_t>(at)) != 0)
     return failed("cannot write " + path);
-  if (!writeAt(storyFd_, bytes, at) || fdatasync(storyFd_) != 0)
+  if (!writeAt(storyFd_, bytes, at) || sys().fdatasync(storyFd_) != 0)
     return failed("cannot write " + path);
   storyEnd_ = at + bytes.size();
   return true;
@@ -298,7 +304,7 @@ bool FileStore::append(Item item, std::uint64_t at, std::string_view bytes, std:
 bool FileStore::remove(Item item, std::string& error) {
   const std::string path = where(item);
   if (path.empty()) return true;
-  if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+  if (sys().unlink(path.c_str()) != 0 && errno != ENOENT) {
     error = because("cannot remove " + path);
     return false;
   }
@@ -320,7 +326,7 @@ std::string FileStore::moveAside(Item item, std::string& error) {
 }
 
 void FileStore::closeStory() {
-  if (storyFd_ >= 0) close(storyFd_);
+  if (storyFd_ >= 0) sys().close(storyFd_);
   storyFd_ = -1;
 }
 
@@ -332,15 +338,15 @@ bool FileStore::setAside(std::string& error) {
   // One backup: the older one goes, once the newer one is in its place.
   const std::string backup = inState("backup"), older = inState("backup.old");
   const bool hadBackup = lstat(backup.c_str(), &st) == 0;
-  if (hadBackup && rename(backup.c_str(), older.c_str()) != 0) {
+  if (hadBackup && sys().rename(backup.c_str(), older.c_str()) != 0) {
     error = because("cannot replace " + backup);
     return false;
   }
-  if (rename(inState("game").c_str(), backup.c_str()) != 0) {
+  if (sys().rename(inState("game").c_str(), backup.c_str()) != 0) {
     error = because("cannot keep the game aside as " + backup);
     // The older backup stays as backup.old when it cannot go back: the
     // next start puts it back, for no newer one took its place.
-    if (hadBackup) rename(older.c_str(), backup.c_str());
+    if (hadBackup) sys().rename(older.c_str(), backup.c_str());
     return false;
   }
   syncFolder(state_);

@@ -18,13 +18,14 @@ play=(
 # Testing: GoogleTest, the X tools the window tests drive the game with,
 # a window manager (openbox, driven by wmctrl) for what only one does,
 # appstreamcli for the software centres' metainfo, for the web page
-# emscripten, Chromium and its driver, Google Benchmark (the benchmarks are
+# emscripten, Chromium and its driver, and npm for the checkers the web
+# tests run (tests/web/package.json), Google Benchmark (the benchmarks are
 # built with the tests) and clang with its fuzzer runtime (the picture
 # fuzzer runs a short while in the tests).
 tests=(
   googletest libgtest-dev
   xvfb xdotool xclip x11-utils imagemagick procps appstream openbox wmctrl
-  emscripten chromium chromium-driver python3-selenium
+  emscripten chromium chromium-driver python3-selenium nodejs npm
   libbenchmark-dev clang-14 libclang-rt-14-dev
 )
 packages=("${play[@]}" "${tests[@]}")
@@ -36,6 +37,8 @@ fi
 
 missing=()
 for p in "${packages[@]}"; do
+  # A node of another packaging (one that brings its own npm) will do.
+  [ "$p" = npm ] && command -v npm > /dev/null && continue
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the game's icon, in the hicolor theme's sizes, from our own castle
 # picture: the keep and its door, cut square, corners rounded.
-#   data/icons/hicolor/<N>x<N>/apps/mordavel.png
+#   data/icons/hicolor/<N>x<N>/apps/mordavel.png (192 and 512: the web page's, to install it)
 # and the sizes the window itself carries as raw RGBA, which the game
 # compiles in as they are (no PNG decoding when it starts):
 #   data/icons/window/mordavel-<N>.rgba
@@ -13,7 +13,7 @@ set -euo pipefail
 
 cd "$(dirname "$0")/.."
 out=data/icons/hicolor
-sizes=(16 24 32 48 64 128 256)
+sizes=(16 24 32 48 64 128 192 256 512)
 
 bash tools/install-deps.sh imagemagick
 

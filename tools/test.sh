@@ -3,8 +3,10 @@
 # tests, the real window under Xvfb and the web page in headless Chromium,
 # then the core again under AddressSanitizer and UndefinedBehaviorSanitizer.
 # The long runs are kept from rotting by their short forms: the benchmarks
-# are built with the rest, and the kept game's and the picture's fuzzers
-# are built and run for 20 seconds each.
+# are built with the rest, the kept game's and the picture's fuzzers are
+# built and run for 20 seconds each, and a sample of tools/fault-sweep.sh
+# (a whole game with a call under the kept files failing) runs with the
+# stores' tests, in both builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

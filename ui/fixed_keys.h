@@ -17,4 +17,8 @@ inline constexpr FixedKey kFixedKeys[] = {
     {'r', widget::RestartGameBtn}, {'h', widget::InstructionBtn}, {'v', widget::VisitURLBtn},
 };
 
+// Shows the map of the castle, in every front end; none of the letters
+// above.
+inline constexpr char kMapKey = 'm';
+
 }  // namespace mordavel

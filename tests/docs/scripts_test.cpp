@@ -31,6 +31,7 @@ TEST(Scripts, RunTheProgramsWhereTheBuildPutsThem) {
       {"tools/play.sh", R"re(\ntext=build/(\S+)\n)re", MORDAVEL_TEXT_BINARY},
       {"tools/random-play-long.sh", R"re("\$build/([^"]+)" --gtest)re", MORDAVEL_CORE_TESTS},
       {"tools/crash-kept-game.sh", R"re("\$build/([^"]+)" --gtest)re", MORDAVEL_TEXT_TESTS},
+      {"tools/fault-sweep.sh", R"re("\$build/([^"]+)"\n)re", MORDAVEL_FAULT_SWEEP_TESTS},
   };
 #ifdef MORDAVEL_WINDOW_BINARY
   mentions.push_back({"tools/play.sh", R"re(\nwindow=build/(\S+)\n)re", MORDAVEL_WINDOW_BINARY});

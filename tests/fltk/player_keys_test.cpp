@@ -83,6 +83,7 @@ TEST(HelpKey, F1ListsEveryKeyInANoticeAndTouchesNothingElse) {
   game.keys("F1");
   EXPECT_TRUE(noticeTells({"1 to 8: the action buttons", "i, c, s: Show Inventory, Consume",
                            "r: Restart Game", "h, v: Get Instructions, Visit",
+                           "m: the map of the castle, or the picture again",
                            "Tab, Shift+Tab, Up, Down", "Enter, Space", "Ctrl+plus, Ctrl+minus",
                            "Ctrl+S", "Ctrl+N", "F11", "Ctrl+Q", "F1: these keys"}));
   // For the eye: every line shows, none cut off.

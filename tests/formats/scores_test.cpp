@@ -15,6 +15,7 @@
 
 #include "keep/kept_game.h"
 #include "support/temp_dir.h"
+#include "support/wait_child.h"
 #include "formats/scores.h"
 #include "session/score_record.h"
 #include "stores/file_store.h"
@@ -199,7 +200,7 @@ TEST_F(ScoresTest, TwoCopiesAddingAtOnceLoseNoGame) {
   }
   for (pid_t child : children) {
     int status = 0;
-    waitpid(child, &status, 0);
+    EXPECT_TRUE(testing::waitForChild(child, status)) << "a child adding games hung for 30 s";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
   FileStore files("", folder_, "");

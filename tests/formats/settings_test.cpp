@@ -2,9 +2,12 @@
 // cannot use.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
+#include "stores/failing_calls.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 #include "formats/settings.h"
 #include "session/kept_settings.h"
@@ -90,6 +93,25 @@ TEST(Settings, AFileThatCannotBeUsedIsNotUsedAndIsMovedAsideWithTheReason) {
         << complaint;
     EXPECT_FALSE(fs::exists(files.where(Store::Item::Settings)));
   }
+}
+
+TEST(Settings, ABadFileThatCannotBeMovedAsideIsToldAndNothingIsWrittenOverIt) {
+  testing::TempDir home("mordavel-settings");
+  FileStore files("", "", home.path().string());
+  const KeptSettings file(files);
+  const std::string path = files.where(Store::Item::Settings);
+  std::ofstream(path, std::ios::binary) << "not settings at all\n";
+  std::string complaint, error;
+  {
+    testing::FailingCalls failing("renameNoReplace", EIO);
+    EXPECT_FALSE(file.read(complaint).has_value());
+  }
+  EXPECT_EQ(complaint, "the settings in " + path +
+                           " were not used (it is not a settings file); the file could not be "
+                           "moved aside (Input/output error), so the settings will not be kept");
+  EXPECT_FALSE(file.write(placedAt(3, 10, 20, 800, 600), error));
+  EXPECT_EQ(error, "the settings file that could not be used is in the way");
+  EXPECT_EQ(testing::readAll(path), "not settings at all\n");
 }
 
 TEST(Settings, AFileEditedElsewhereIsReadWhateverItsLineEnds) {

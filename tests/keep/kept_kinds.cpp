@@ -167,6 +167,29 @@ std::vector<BadKept> badSnapshots() {
               [](K& k) { std::swap(k.rooms[0], k.rooms[1]); }),
       changed("an exit to room 20", "leads to room 20", [](K& k) { k.rooms[5].e = 20; }),
       changed("an exit down to room 300", "leads to room 300", [](K& k) { k.rooms[8].d = 300; }),
+      changed("a map room 20", "map holds room 20, out of range",
+              [](K& k) { k.walk.entered.push_back(20); }),
+      changed("a map room twice", "map holds room 6 twice",
+              [](K& k) { k.walk.entered = {6, 6}; }),
+      changed("a map without the player's room", "lacks the player's room 6",
+              [](K& k) { k.walk.entered.clear(); }),
+      changed("a map step into a room not entered", "is not between rooms entered",
+              [](K& k) { k.walk.taken = {{6, East, 1}}; }),
+      changed("a map step through no exit", "is no exit of it",
+              [](K& k) {
+                k.walk.entered = {6, 1};
+                k.walk.taken = {{6, West, 1}};
+              }),
+      changed("a map step going 9", "going 9 to room 1 is no exit",
+              [](K& k) {
+                k.walk.entered = {6, 1};
+                k.walk.taken = {{6, 9, 1}};
+              }),
+      changed("a map step kept twice", "is kept twice",
+              [](K& k) {
+                k.walk.entered = {6, 1};
+                k.walk.taken = {{6, East, 1}, {6, East, 1}};
+              }),
       changed("a trigger missing", "16 triggers, not 17", [](K& k) { k.triggers.pop_back(); }),
       changed("triggers out of order", "where trigger 1 belongs",
               [](K& k) { std::swap(k.triggers[0], k.triggers[1]); }),

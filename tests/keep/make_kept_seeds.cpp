@@ -5,6 +5,7 @@
 #include <string>
 
 #include "keep/kept_kinds.h"
+#include "keep/kept_state.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -20,8 +21,13 @@ int main(int argc, char** argv) {
     if (kind.bytes.size() < (1u << 16)) write(kind.bytes);
   write(mordavel::testing::baseSnapshot());
   for (std::uint32_t seed = 1; seed <= 8; ++seed)
-    for (const int presses : {0, 5, 30, 120})
-      write(mordavel::testing::playedSnapshot(seed, presses));
+    for (const int presses : {0, 5, 30, 120}) {
+      const std::string bytes = mordavel::testing::playedSnapshot(seed, presses);
+      write(bytes);
+      // The same game as the first format, before the map, kept it.
+      mordavel::KeptState state;
+      if (presses == 30 && mordavel::decodeKept(bytes, state)) write(mordavel::encodeKept(state, 1));
+    }
   std::printf("%d seeds in %s\n", n, folder.c_str());
   return 0;
 }

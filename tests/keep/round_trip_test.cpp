@@ -8,6 +8,7 @@
 
 #include "app/chance.h"
 #include "keep/kept_game.h"
+#include "keep/kept_state.h"
 #include "support/game_dump.h"
 #include "support/play.h"
 #include "support/recording_platform.h"
@@ -184,6 +185,36 @@ TEST(KeptGame, AGameOverComesBackWithOnlyTheRestartAndTheOpeners) {
             0u);
   EXPECT_EQ(after.platform.labels(),
             (std::vector<std::string>{"Go East", "Examine Sword", "Take Sword"}));
+}
+
+TEST(KeptGame, CarriesTheMapAndReadsAGameKeptBeforeIt) {
+  testing::TestGame game;
+  game.g().rooms.walk.entered = {6, 1, 2, 3};
+  game.g().rooms.walk.taken = {{6, East, 1}, {1, South, 2}, {2, East, 3}};
+  game.g().app.currentRm = 3;
+  KeptState k = captureGame(game.g());
+
+  testing::TestGame now({}, false);
+  const LoadResult read = restoreGame(now.g(), encodeKept(k));
+  ASSERT_TRUE(read.ok) << read.reason;
+  EXPECT_EQ(read.format, kKeptFormat);
+  EXPECT_TRUE(now.g().rooms.walk == game.g().rooms.walk);
+
+  // Format 1 had no map: such a game comes back with the player's room
+  // alone on it, and the rest of it as it was.
+  testing::TestGame older({}, false);
+  const LoadResult old = restoreGame(older.g(), encodeKept(k, 1));
+  ASSERT_TRUE(old.ok) << old.reason;
+  EXPECT_EQ(old.format, 1u);
+  EXPECT_EQ(older.g().rooms.walk.entered, std::vector<std::uint16_t>{3});
+  EXPECT_TRUE(older.g().rooms.walk.taken.empty());
+  EXPECT_EQ(older.g().app.currentRm, 3);
+  // And a game over kept in format 1, out of the castle, has an empty map.
+  k.currentRm = 0;
+  k.gameEnded = true;
+  KeptState read1;
+  ASSERT_TRUE(decodeKept(encodeKept(k, 1), read1).ok);
+  EXPECT_TRUE(read1.walk.entered.empty());
 }
 
 TEST(KeptGame, WhatTheStoreNeedsIsReadWithoutAGame) {

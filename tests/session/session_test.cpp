@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,7 @@ class Play {
   std::string story() const { return kept + screen_.story; }
   bool ended() const { return game_->app.gameEnded; }
   KeptSession& session() { return session_; }
+  const Game& game() const { return *game_; }
 
   bool resumed = false;
   std::string kept;
@@ -169,6 +171,40 @@ TEST(Session, SaysWhenTheGameThatGoesOnWasKeptAndHowToStartAnother) {
                                           "\\d\\d:\\d\\d goes on; n starts a new game instead.")))
       << notice;
   EXPECT_EQ(again.session().goesOnNotice(), notice.substr(0, notice.find(';')) + ".");
+}
+
+TEST(Session, AGameKeptBeforeTheMapGoesOnWithTheRoomsItsNoteRecalls) {
+  RecordingStore store;
+  {
+    Play run(store);
+    for (int m = 0; m < 6; ++m) run.move();
+  }
+  KeptState k;
+  ASSERT_TRUE(decodeKept(store.items[Item::State], k).ok);
+  ASSERT_NE(k.currentRm, 0);
+  // The first format's note: the rooms seen, a bit for each.
+  const std::uint32_t seen = (1u << 6) | (1u << 1) | (1u << 2) | (1u << k.currentRm);
+  std::ostringstream hex;
+  hex << std::hex << seen;
+  k.info.note = "rooms-seen " + hex.str() + "\n" + k.info.note;
+  store.items[Item::State] = encodeKept(k, 1);
+
+  Play again(store);
+  ASSERT_TRUE(again.resumed) << (again.notices.empty() ? "" : again.notices[0]);
+  std::vector<std::uint16_t> expected{k.currentRm};
+  for (std::uint16_t room : {1, 2, 6})
+    if (room != k.currentRm) expected.push_back(room);
+  EXPECT_EQ(again.game().rooms.walk.entered, expected);
+  EXPECT_TRUE(again.game().rooms.walk.taken.empty());
+  // Kept again, it is kept with its map, in the format of today.
+  again.move();
+  again.finish();
+  KeptState now;
+  const LoadResult read = decodeKept(store.items[Item::State], now);
+  ASSERT_TRUE(read.ok) << read.reason;
+  EXPECT_EQ(read.format, kKeptFormat);
+  EXPECT_TRUE(now.walk == again.game().rooms.walk);
+  EXPECT_EQ(now.info.note.find("rooms-seen"), std::string::npos);
 }
 
 TEST(Session, AKeptTimeNoGameCanHaveIsNotShown) {
@@ -320,6 +356,38 @@ TEST(Session, EveryWriteThatFailsIsToldAndLeavesAWholeGameToGoOnFrom) {
     while (next.story().size() < never[8].size()) next.move();
     EXPECT_EQ(next.story(), never[8]);
   }
+}
+
+// A front end that clears its notices at every press shows this one again:
+// it stands, press after press, until a keep lands.
+TEST(Session, AKeepThatFailsStaysToBeToldUntilOneLands) {
+  RecordingStore store;
+  Play run(store);
+  EXPECT_EQ(run.session().keepTrouble(), "");
+  const std::regex trouble(
+      "Mordavel could not keep your game \\(no room left for (append|write) story\\): it "
+      "tries again after your next move\\.");
+  for (int m = 0; m < 3; ++m) {
+    store.failAt = static_cast<int>(store.calls.size()) + 1;
+    run.move();
+    EXPECT_TRUE(std::regex_match(run.session().keepTrouble(), trouble))
+        << "move " << m << ": " << run.session().keepTrouble();
+  }
+  store.failAt = 0;
+  run.press();
+  EXPECT_FALSE(run.session().keepTrouble().empty()) << "the press alone keeps nothing";
+  run.tick();
+  EXPECT_EQ(run.session().keepTrouble(), "");
+  EXPECT_EQ(run.notices.size(), 1u) << "told once among the notices";
+  Play next(store);
+  ASSERT_TRUE(next.resumed);
+  EXPECT_EQ(next.kept, run.story());
+}
+
+TEST(Session, DiceAskedForWhileTheKeptGameGoesOnAreToldUnused) {
+  EXPECT_EQ(KeptSession::seedNotUsedNotice(4294967295u, "New game"),
+            "Seed 4294967295 is not used, for the kept game goes on with its own dice: New game "
+            "starts a game with seed 4294967295.");
 }
 
 // Plays until the first game over; the score record takes it.

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +17,9 @@
 #include <sstream>
 #include <string>
 
+#include "stores/failing_calls.h"
 #include "support/temp_dir.h"
+#include "support/wait_child.h"
 #include "session/kept_store.h"
 #include "stores/file_store.h"
 
@@ -161,7 +164,8 @@ TEST_F(KeptStoreTest, ALockHeldByAProcessThatDiedIsTakenOver) {
     _exit(store.access() == KeptStore::Access::Keeping ? 0 : 1);
   }
   int status = 0;
-  ASSERT_EQ(waitpid(holder, &status, WUNTRACED), holder);
+  ASSERT_TRUE(testing::waitForChild(holder, status, WUNTRACED))
+      << "the child holding the lock neither stopped nor ended in 30 s";
   ASSERT_TRUE(WIFSTOPPED(status));
   EXPECT_EQ(KeptFolder(folder_.string()).access(), KeptStore::Access::Elsewhere);
   kill(holder, SIGKILL);
@@ -286,6 +290,27 @@ TEST_F(KeptStoreTest, AFolderThatCannotBeMadeLeavesTheStoreUnusableAndSaysWhy) {
   std::string error;
   EXPECT_FALSE(store.keep(snapshotFor("x", "s"), "x", kWhole, error));
   EXPECT_EQ(error, store.problem());
+}
+
+TEST_F(KeptStoreTest, ABrokenGameThatCannotBeMovedAsideStaysAsItWasAndNothingIsKeptOverIt) {
+  {
+    KeptFolder store(folder_.string());
+    keepGame(store, {"one\n", "two\n"});
+  }
+  writeAll(game_ / "state", "garbage");
+  testing::FailingCalls failing("renameNoReplace", EIO);
+  KeptFolder store(folder_.string());
+  const KeptStore::Loaded loaded = load(store);
+  EXPECT_EQ(loaded.found, KeptStore::Loaded::Found::Broken);
+  EXPECT_EQ(loaded.movedTo, "");
+  EXPECT_EQ(loaded.moveError, "Input/output error");
+  EXPECT_EQ(store.access(), KeptStore::Access::Unusable);
+  EXPECT_EQ(store.problem(), "cannot move " + (game_ / "state").string() +
+                                 " aside: Input/output error");
+  std::string error;
+  EXPECT_FALSE(store.keep(snapshotFor("new\n", "s"), "new\n", kWhole, error));
+  EXPECT_EQ(readAll(game_ / "state"), "garbage");
+  EXPECT_EQ(readAll(game_ / "story"), "one\ntwo\n");
 }
 
 TEST_F(KeptStoreTest, ALockThatIsNotAPlainFileIsMovedAsideAndMadeAgain) {

@@ -37,6 +37,12 @@ std::string stateOf(Game& g, const RecordingPlatform& p) {
   for (const t_room& r : g.rooms.rooms())
     put(s, "room ", r.id, ": ", r.n, " ", r.s, " ", r.e, " ", r.w, " ", r.u, " ", r.d, " ", r.imgFn,
         " ", r.name, " | ", r.desc, "\n");
+  put(s, "map: entered");
+  for (const std::uint16_t room : g.rooms.walk.entered) put(s, " ", room);
+  put(s, "; taken");
+  for (const CastleWalk::Link& l : g.rooms.walk.taken)
+    put(s, " ", l.from, "-", int(l.direction), "-", l.to);
+  put(s, "\n");
   for (const TTrigger& t : g.triggers.triggers())
     put(s, "trigger ", t.id, ": ", t.roomNum, " ", t.category, " ", t.target, " ", t.targetValue,
         " ", int(t.isEnabled), int(t.isPersistent), int(t.isEntryTrigger), " ", t.StoryText, "\n");

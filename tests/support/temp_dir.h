@@ -1,5 +1,5 @@
-// A scratch folder under /tmp for one test, removed with everything in it
-// when the object goes.
+// A scratch folder under /tmp (or another) for one test, removed with
+// everything in it when the object goes.
 #pragma once
 
 #include <stdlib.h>
@@ -13,8 +13,9 @@ namespace mordavel::testing {
 class TempDir {
  public:
   // The folder's name starts with prefix, so a leftover says whose it was.
-  explicit TempDir(const std::string& prefix = "mordavel") {
-    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+  // under names another folder to make it in (one in memory, say).
+  explicit TempDir(const std::string& prefix = "mordavel", const std::string& under = "/tmp") {
+    std::string pattern = under + "/" + prefix + "-XXXXXX";
     if (mkdtemp(pattern.data())) path_ = pattern;
   }
   ~TempDir() {

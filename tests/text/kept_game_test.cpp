@@ -106,6 +106,31 @@ TEST(TextKept, AGameLeftGoesOnAtTheNextStartWithWhatTheLastMoveTold) {
   EXPECT_EQ(afterGoesOn(again.out), east.substr(east.find("Choices:")));
 }
 
+TEST(TextKept, TheMapIsToldOutsideTheStoryAndGoesOnWithTheGameUntilANewOne) {
+  const Home home;
+  const std::string hallway =
+      "Map:\nYou are here: The Hallway.\nCastle Entrance: east to The Hallway (one way).\n"
+      "The Hallway: south to a room not yet entered.\n";
+  const Finished first = home.run({"--seed", "5"}, "1\nm\n");
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.out.find(hallway), std::string::npos) << first.out;
+  const std::string kept = keptStory(home);
+  ASSERT_NE(kept.find(kEast), std::string::npos);
+  EXPECT_EQ(kept.find("Map:"), std::string::npos);
+  EXPECT_EQ(kept.find("You are here"), std::string::npos);
+
+  // The game that goes on has its map; a new game begins a new one.
+  const Finished again = home.run({}, "m\nn\nm\n");
+  ASSERT_EQ(again.status, 0) << again.err;
+  const std::size_t resumed = again.out.find(hallway);
+  EXPECT_NE(resumed, std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("Map:\nYou are here: Castle Entrance.\n"
+                           "Castle Entrance: east to a room not yet entered.\n",
+                           resumed),
+            std::string::npos)
+      << again.out;
+}
+
 TEST(TextKept, AGameGoesOnAsIfItHadNeverBeenLeftWhereverItIsCut) {
   // Moves that are choices wherever the seed leads: the first action button,
   // the fixed buttons, and a restart whenever the game is over.

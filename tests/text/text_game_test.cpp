@@ -225,7 +225,7 @@ TEST(TextGame, AGameToADeathEndsWithTheInputAndTellsTheCoresStory) {
   // The buttons a game over hides, and the action buttons it clears, are
   // no choices any more.
   for (const char* gone : {"i", "c", "s", "1"})
-    o->typeRefused(gone, "Type r, h or v; ? lists the choices, q quits.");
+    o->typeRefused(gone, "Type r, h or v; ? lists the choices, m shows the map, q quits.");
   const Finished run = runText({"--seed=" + std::to_string(seed)}, o->input);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");

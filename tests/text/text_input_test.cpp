@@ -34,7 +34,7 @@ const std::string kAllChoices =
     "s: Show Stats\n"
     "h: Get Instructions\n"
     "v: Visit mordavel.example.org\n";
-const std::string kRefusal = "Type 1 to 3, i, c, s, h or v; ? lists the choices, q quits.\n";
+const std::string kRefusal = "Type 1 to 3, i, c, s, h or v; ? lists the choices, m shows the map, q quits.\n";
 
 bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;

@@ -108,6 +108,9 @@ class Browser:
     def resize(self, width, height, mobile=False):
         self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile})
+        # A phone has a touch screen (and so no keys to hint at).
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {
+            "enabled": mobile, "maxTouchPoints": 5 if mobile else 1})
 
     def quit(self):
         try:
@@ -126,6 +129,26 @@ def wait_for(condition, what, deadline=DEADLINE):
         if time.monotonic() > end:
             raise AssertionError(f"waited {deadline:.0f} s for {what}")
         time.sleep(0.02)
+
+
+# Opens the page's IndexedDB (made as the page makes it when it never ran)
+# and runs job(entries, done, transaction) in one transaction; an error ends
+# the script with it.
+KEPT_JS = """
+const done = arguments[arguments.length - 1];
+function kept(mode, job) {
+  const opening = indexedDB.open('mordavel', 1);
+  opening.onupgradeneeded = () => opening.result.createObjectStore('kept');
+  opening.onerror = () => done('cannot open: ' + opening.error);
+  opening.onsuccess = () => {
+    const database = opening.result;
+    const transaction = database.transaction('kept', mode);
+    transaction.onabort = () => done('refused: ' + transaction.error);
+    job(transaction.objectStore('kept'), (value) => { database.close(); done(value); },
+        transaction);
+  };
+}
+"""
 
 
 class PageTest(unittest.TestCase):
@@ -173,6 +196,31 @@ class PageTest(unittest.TestCase):
         self.driver.execute_cdp_cmd("Storage.clearDataForOrigin", {
             "origin": self.site.url.rstrip("/"), "storageTypes": "all"})
 
+    # What the page keeps, in the browser's IndexedDB: its entries by name.
+
+    def kept(self):
+        """Every entry the site keeps, as {name: value}."""
+        return self.driver.execute_async_script(KEPT_JS + """
+            kept('readonly', (entries, done) => {
+              const names = entries.getAllKeys(), values = entries.getAll();
+              values.onsuccess = () => {
+                const out = {};
+                names.result.forEach((name, i) => { out[name] = values.result[i]; });
+                done(out);
+              };
+            });""")
+
+    def keep(self, entries, clear=False):
+        """Puts entries ({name: value}) where the page keeps its game; with
+        clear, in place of everything kept."""
+        self.driver.execute_async_script(KEPT_JS + """
+            const [add, clear] = arguments;
+            kept('readwrite', (entries, done, transaction) => {
+              if (clear) entries.clear();
+              for (const [name, value] of Object.entries(add)) entries.put(value, name);
+              transaction.oncomplete = () => done(true);
+            });""", entries, clear)
+
     # The page.
 
     def open(self, query=""):
@@ -187,7 +235,8 @@ class PageTest(unittest.TestCase):
         wait_for(lambda: self.js(
             "const g = document.getElementById('game');"
             "return g.getAttribute('aria-busy') !== 'true' &&"
-            " document.querySelectorAll('#side button:not([hidden])').length > 0;"), what)
+            " document.querySelectorAll('#actions button, #fixed button:not([hidden])')"
+            ".length > 0;"), what)
 
     def story(self):
         return self.js("return document.getElementById('story').textContent;")
@@ -202,7 +251,7 @@ class PageTest(unittest.TestCase):
                        " b => b.dataset.key).join('');")
 
     def button(self, label):
-        for b in self.driver.find_elements(By.CSS_SELECTOR, "#side button:not([hidden])"):
+        for b in self.driver.find_elements(By.CSS_SELECTOR, "#game button:not([hidden])"):
             if b.text == label:
                 return b
         self.fail(f"no button {label!r}; the page shows {self.actions()} and {self.fixed()}")

@@ -1,7 +1,8 @@
 """The game kept in the browser's storage: a reloaded page goes on, a new
 game on request, a game that cannot be read is told and moved aside, a
-storage that refuses is told once while the game plays on; and the record
-of finished games."""
+storage that refuses is told until a keep lands while the game plays on; a
+second page keeps nothing but adds to the record of finished games."""
+import re
 import unittest
 
 from web_harness import PageTest, terminal_story
@@ -9,6 +10,10 @@ from web_play_test import LETTERS, TO_A_DEATH, TO_THE_EXIT
 
 STATE = "mordavel/game/state"
 STORY = "mordavel/game/story/0"
+# What a page with ?seed=N says when the kept game goes on instead.
+SEED_NOT_USED = (r"Seed (\d+) is not used, for the kept game goes on with its own dice: "
+                 r"New game starts a game with seed \1\.")
+GOES_ON = r"^Your game from .+ goes on\. " + SEED_NOT_USED
 
 
 class KeptGame(PageTest):
@@ -26,13 +31,13 @@ class KeptGame(PageTest):
         return self.js("return document.getElementById('notice').textContent;")
 
     def stored(self, key):
-        return self.js("return localStorage.getItem(arguments[0]);", key)
+        return self.kept().get(key)
 
     def store(self, key, value):
-        self.js("localStorage.setItem(arguments[0], arguments[1]);", key, value)
+        self.keep({key: value})
 
     def keys_stored(self):
-        return sorted(self.js("return Object.keys(localStorage);"))
+        return sorted(self.kept())
 
     def reload(self):
         self.driver.refresh()
@@ -48,7 +53,7 @@ class KeptGame(PageTest):
         self.assertStoryEqual(story, self.story())
         self.assertEqual(self.actions(), actions)
         self.assertEqual(self.focused(), actions[0])
-        self.assertRegex(self.notice(), r"^Your game from .+ goes on\. New game$")
+        self.assertRegex(self.notice(), GOES_ON + r" New game$")
         # The dice go on as they would have: the rest of the way tells the
         # uninterrupted game's story.
         self.press(labels[6:], keys)
@@ -57,6 +62,18 @@ class KeptGame(PageTest):
         self.assertRegex(self.notice(), r"^Your best: 75 on [-0-9]+; this game: 1st of 1\.$")
         self.assertRegex(self.stored("mordavel/scores"), r"\n\d+ escaped 75 14 0 0\n")
         self.assertEqual(self.console_errors(), [])
+
+    def test_a_seed_asked_for_while_a_game_goes_on_is_told_and_new_game_starts_it(self):
+        self.open("?seed=1")
+        self.press(["Take Sword"], [])
+        self.open("?seed=13")
+        self.assertStoryEqual(terminal_story(1, ["3"]), self.story())
+        self.assertRegex(self.notice(), r"^Your game from .+ goes on\. Seed 13 is not used, for "
+                                        r"the kept game goes on with its own dice: New game "
+                                        r"starts a game with seed 13\. New game$")
+        self.button("New game").click()
+        self.settle("the new game")
+        self.assertStoryEqual(terminal_story(13, []), self.story())
 
     def test_new_game_puts_the_kept_game_aside_and_starts_afresh(self):
         self.open("?seed=1")
@@ -104,11 +121,7 @@ class KeptGame(PageTest):
         ]
         for name, bad, why in cases:
             with self.subTest(name):
-                self.js("localStorage.clear();")
-                self.store(STATE, state)
-                self.store(STORY, story)
-                for key, value in bad.items():
-                    self.store(key, value)
+                self.keep({STATE: state, STORY: story, **bad}, clear=True)
                 self.reload()
                 told = self.notice()
                 self.assertRegex(told, r"^Your kept game could not be read \(.+\), so a new game "
@@ -143,6 +156,7 @@ class KeptGame(PageTest):
         seed, labels = TO_A_DEATH
         self.open(f"?seed={seed}")
         self.store("mordavel/scores", "mordavel scores 1\nnot a game\nend 00000000\n")
+        self.reload()
         self.press(labels[:5], [])
         told = self.notice()
         self.assertRegex(told, r"^Your score record could not be read \(.+\), so a new one "
@@ -154,21 +168,33 @@ class KeptGame(PageTest):
                          "mordavel scores 1\nnot a game\nend 00000000\n")
         self.assertRegex(self.stored("mordavel/scores"), r"^mordavel scores 1\n\d+ died 10 6 0 0\n")
 
-    def test_a_full_storage_is_told_once_and_the_game_plays_on(self):
+    def test_a_full_storage_is_told_until_a_keep_lands_and_no_move_is_lost(self):
         self.open("?seed=1")
-        self.js("localStorage.clear();"
-                "for (let size = 1 << 20, i = 0; size > 0; size >>= 1) {"
-                "  try { for (;;) localStorage.setItem('filler ' + i++, 'x'.repeat(size)); }"
-                "  catch (full) {}"
-                "}")
-        self.reload()
-        self.assertRegex(self.notice(), r"^Mordavel could not keep your game \(.+\): it tries "
-                                        r"again after your next move\.$")
+        # Chromium's quota cannot be made small enough here: the storage
+        # refuses the page's writes as a full one does, once handed to it.
+        self.js("const commit = IDBTransaction.prototype.commit;"
+                "window.full = true;"
+                "IDBTransaction.prototype.commit = function () {"
+                "  if (window.full) this.abort(); else commit.call(this); };")
+        kept = self.stored(STATE)
+        full = (r"^Mordavel could not keep your game \(this browser refused\): it tries again "
+                r"after your next move\.$")
         keys = []
-        self.press(["Take Sword", "Go East", "Go South"], keys)
-        self.assertEqual(self.notice(), "", "told once")
+        # The storage says it refused a keep once that keep has been handed
+        # to it: from then on the notice stays, press after press.
+        self.press(["Take Sword", "Go East"], keys)
+        for label in ["Go South", "Go South", "Go East"]:
+            self.assertRegex(self.notice(), full, f"after {keys}")
+            self.press([label], keys)
+        self.assertRegex(self.notice(), full)
+        self.assertEqual(self.stored(STATE), kept, "nothing was kept")
+        # Room again: the game is kept whole, and the notice goes.
+        self.js("window.full = false;")
+        self.press(["Go Up", "Go North"], keys)
+        self.assertEqual(self.notice(), "")
+        self.reload()
         self.assertStoryEqual(terminal_story(1, keys), self.story())
-        self.assertNotIn(STATE, self.keys_stored())
+        self.assertRegex(self.notice(), GOES_ON + r" New game$")
 
     def test_a_second_page_says_it_keeps_nothing_and_the_first_loses_no_move(self):
         seed, labels = TO_THE_EXIT
@@ -187,8 +213,23 @@ class KeptGame(PageTest):
         self.driver.switch_to.window(first)
         self.press(labels[2:4], keys)
         self.reload()
-        self.assertRegex(self.notice(), r"^Your game from .+ goes on\. New game$")
+        self.assertRegex(self.notice(), GOES_ON + r" New game$")
         self.assertStoryEqual(terminal_story(seed, keys), self.story())
+
+    def test_a_second_page_adds_its_finished_game_to_the_same_record(self):
+        seed, labels = TO_A_DEATH
+        self.open(f"?seed={seed}")
+        self.press(labels[:5], [])
+        first = self.driver.current_window_handle
+        self.driver.switch_to.new_window("tab")
+        self.open(f"?seed={seed}")
+        self.assertEqual(self.notice(), "Mordavel is already running and keeps your game "
+                                        "there: this game will not be kept.")
+        self.press(labels[:5], [])
+        self.assertRegex(self.notice(), r"; this game: [12](st|nd) of 2\.$")
+        self.assertEqual(len(re.findall(r"\n\d+ died 10 6 0 0", self.stored("mordavel/scores"))), 2)
+        self.driver.close()
+        self.driver.switch_to.window(first)
 
     def test_a_reload_right_after_the_winning_press_ends_the_game_as_it_would_have(self):
         seed, labels = TO_THE_EXIT
@@ -196,7 +237,7 @@ class KeptGame(PageTest):
         keys = []
         self.press(labels[:-1], keys)
         self.press(labels[-1:], keys)  # the keys typed, for the terminal's story
-        self.js("localStorage.clear();")
+        self.keep({}, clear=True)
         self.open(f"?seed={seed}")
         self.press(labels[:-1], [])
         # The winning press, and the page gone before the tick that acts on it
@@ -206,7 +247,7 @@ class KeptGame(PageTest):
         self.settle("the page after a reload")
         self.assertStoryEqual(terminal_story(seed, keys), self.story())
         self.assertEqual(self.fixed(), "rvh")  # as at every game over
-        self.assertRegex(self.notice(), r"^Your game from .+ goes on\.\n\nYour best: 75 on "
+        self.assertRegex(self.notice(), GOES_ON + r"\n\nYour best: 75 on "
                                         r"[-0-9]+; this game: 1st of 1\. New game$")
         self.assertRegex(self.stored("mordavel/scores"), r"\n\d+ escaped 75 14 0 0\n")
 

@@ -6,6 +6,7 @@ import tempfile
 import unittest
 
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
 
 from web_harness import SITE, PageTest, Site
 
@@ -32,6 +33,10 @@ for (const b of document.querySelectorAll('#fixed button:not([hidden])')) out[b.
 for (const b of document.querySelectorAll('#actions button')) out.actions.push(box(b));
 return out;
 """
+
+# The box of the element arguments[0] selects.
+BOX = """const r = document.querySelector(arguments[0]).getBoundingClientRect();
+return [r.left, r.top, r.width, r.height];"""
 
 
 def overlap(a, b):
@@ -72,19 +77,84 @@ class WindowLayout(Layout):
         self.assertEqual(boxes["actions"], [])
         self.screenshot("window-800x600-game-over")
 
-    def test_the_seventh_and_eighth_rows_cover_fixed_buttons_which_cannot_be_reached(self):
+    def test_eight_action_rows_move_up_and_cover_no_button(self):
         self.open("?seed=1")
         show_most_buttons(self)
         boxes = self.boxes()
-        self.assertEqual(tuple(boxes["actions"][7]), (404, 514, 384, 28))
-        covered = self.js("return Array.from(document.querySelectorAll('#fixed button:not([hidden])'),"
-                          " b => b.dataset.key + (b.inert ? '-' : '+')).join(' ');")
-        self.assertEqual(covered, "c- s- i- v+ h+")
-        # Their letters still press them.
+        # Thirty pixels higher than the window's rows: the eighth ends
+        # above Consume, Show Stats and Show Inventory.
+        self.assertEqual([tuple(b) for b in boxes["actions"]],
+                         [(404, 274 + 30 * row, 384, 28) for row in range(8)])
+        picture = boxes["picture"]
+        self.assertLessEqual(picture[1] + picture[3], boxes["actions"][0][1])
+        for name in "csivh":
+            for row in boxes["actions"]:
+                self.assertFalse(overlap(row, boxes[name]), f"{row} lies over {name}")
+        reachable = self.js("return Array.from(document.querySelectorAll("
+                            "'#fixed button:not([hidden])'), b => b.dataset.key + "
+                            "(b.inert ? '-' : '+')).join(' ');")
+        self.assertEqual(reachable, "c+ s+ i+ v+ h+")
+        # Each can be reached with Tab, and pressed.
         ActionChains(self.driver).send_keys("s").perform()
         self.settle()
         self.assertIn("WHAT DO YOU WANT TO DO? Get stats\n\n", self.story())
         self.screenshot("window-800x600-most-buttons")
+
+    def test_a_notice_takes_its_room_below_the_story_and_covers_nothing(self):
+        for size in [(800, 600), (1280, 800)]:
+            with self.subTest(size=size):
+                self.browser.resize(*size)
+                self.addCleanup(self.browser.resize, *self.viewport)
+                self.clear_storage()
+                self.open("?seed=1")
+                self.click("Take Sword")
+                self.driver.refresh()
+                self.settle("the page after a reload")
+                box = self.js(BOX, "#notice")
+                inner = self.js(BOX, "#notice button")
+                boxes = self.boxes()
+                self.assertTrue(box[0] <= inner[0] and inner[0] + inner[2] <= box[0] + box[2]
+                                and box[1] <= inner[1] and inner[1] + inner[3] <= box[1] + box[3],
+                                f"New game {inner} sticks out of its notice {box}")
+                self.assertLessEqual(boxes["story"][1] + boxes["story"][3], box[1])
+                self.assertLessEqual(box[1] + box[3], size[1])
+                for name in ["picture", "c", "v"]:
+                    self.assertFalse(overlap(box, boxes[name]), f"the notice covers {name}")
+        self.screenshot("window-1280x800-notice")
+
+    def test_story_lines_stay_near_80_characters_however_wide_the_window(self):
+        self.browser.resize(1600, 900)
+        self.addCleanup(self.browser.resize, *self.viewport)
+        self.open("?seed=1")
+        # The longest line laid out, in characters, from the story's own text.
+        longest = self.js("""
+            const range = document.createRange(), story = document.getElementById('story');
+            let most = 0;
+            for (const block of story.querySelectorAll('.part > div')) {
+              const text = block.firstChild, lines = new Map();
+              for (let i = 0; i < text.length; i++) {
+                range.setStart(text, i); range.setEnd(text, i + 1);
+                const top = Math.round(range.getBoundingClientRect().top);
+                lines.set(top, (lines.get(top) || 0) + 1);
+              }
+              for (const n of lines.values()) most = Math.max(most, n);
+            }
+            return most;""")
+        self.assertGreater(longest, 60)
+        self.assertLessEqual(longest, 90)
+
+    def test_hints_for_the_keys_and_a_button_that_saves_the_story_are_on_screen(self):
+        self.open("?seed=1")
+        hints = self.driver.find_element(By.ID, "hints")
+        self.assertTrue(hints.is_displayed())
+        self.assertIn("Ctrl+S", hints.text)
+        box = self.js("const r = document.getElementById('extras').getBoundingClientRect();"
+                      "return [r.left, r.top, r.width, r.height];")
+        self.assertLessEqual(box[1] + box[3], 600)
+        for name, b in self.boxes().items():
+            if name != "actions":
+                self.assertFalse(overlap(box, b), f"the hints cover {name}")
+        self.assertTrue(self.button("Save the story").is_displayed())
 
     def test_a_larger_window_gives_the_story_the_room(self):
         self.browser.resize(1280, 800)
@@ -146,6 +216,40 @@ class PhoneLayout(Layout):
         self.open("?seed=1")
         show_most_buttons(self)
         self.check_fits("phone-390x844-most-buttons")
+        self.assertGreaterEqual(self.boxes()["story"][3], 0.4 * 844 - 0.5)
+
+    def test_at_twice_the_size_the_story_keeps_its_share_and_the_page_scrolls(self):
+        # 200% zoom on the phone: half as many CSS pixels each way.
+        self.browser.resize(195, 422, True)
+        self.addCleanup(self.browser.resize, *self.viewport)
+        self.open("?seed=1")
+        show_most_buttons(self)
+        boxes = self.boxes()
+        self.assertGreaterEqual(boxes["story"][3], 0.4 * 422 - 0.5)
+        buttons = boxes["actions"] + [boxes[k] for k in "csivh"]
+        for i, a in enumerate(buttons):
+            for b in buttons[i + 1:]:
+                self.assertFalse(overlap(a, b), f"{a} overlaps {b}")
+        self.assertLessEqual(self.js("return document.documentElement.scrollWidth;"), 195)
+        self.assertTrue(self.button("Save the story").is_displayed())
+        self.screenshot("phone-200-percent-most-buttons")
+
+    def test_on_a_phone_a_notice_is_in_view_between_the_story_and_the_buttons(self):
+        self.open("?seed=1")
+        self.click("Take Sword")
+        self.driver.refresh()
+        self.settle("the page after a reload")
+        box = self.js("const r = document.getElementById('notice').getBoundingClientRect();"
+                      "return [r.left, r.top, r.width, r.height, "
+                      "parseFloat(getComputedStyle(document.getElementById('notice')).fontSize)];")
+        boxes = self.boxes()
+        self.assertLessEqual(boxes["story"][1] + boxes["story"][3], box[1])
+        self.assertLessEqual(box[1] + box[3], min(b[1] for b in boxes["actions"]))
+        self.assertLessEqual(box[1] + box[3], 844)
+        self.assertGreaterEqual(box[4], 16)
+        # A touch screen has no keys to hint at.
+        self.assertFalse(self.driver.find_element(By.ID, "hints").is_displayed())
+        self.screenshot("phone-390x844-notice")
 
     def test_on_a_phone_the_game_over_fits_too(self):
         self.play_to_a_death()

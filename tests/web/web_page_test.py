@@ -72,6 +72,16 @@ class Keys(PageTest):
         self.assertEqual(self.console_errors(), [])
 
 
+    def test_at_a_game_over_restart_has_the_focus(self):
+        self.open("?seed=13")  # dies on the fifth press
+        for label in ["Go East", "Go South", "Go South", "Go East", "Go Up"]:
+            self.click(label)
+        self.assertIn("GAME OVER", self.story())
+        self.assertEqual(self.js("return document.activeElement.dataset.key;"), "r")
+        self.type(Key.ENTER)
+        self.assertEqual(self.focused(), self.actions()[0])
+
+
 class Speech(PageTest):
 
     def said(self):
@@ -110,10 +120,31 @@ class Story(PageTest):
         self.assertLessEqual(gap, 1)
         self.assertGreater(self.js("return document.getElementById('story').scrollTop;"), 0)
 
+    def test_a_new_game_opens_at_its_start_and_a_kept_one_at_its_end(self):
+        self.open("?seed=1")
+        where = ("const s = document.getElementById('story');"
+                 "return [s.scrollTop, s.scrollHeight - s.scrollTop - s.clientHeight];")
+        top, below = self.js(where)
+        self.assertEqual(top, 0)
+        self.assertGreater(below, 0, "the introduction runs past the story's box")
+        self.click("Examine Sword")
+        self.driver.refresh()
+        self.settle("the page after a reload")
+        wait_for(lambda: self.js(where)[1] <= 1, "the end of the kept story in view")
+
     def test_ctrl_s_saves_the_whole_story_as_a_text_file(self):
         self.open("?seed=1")
         self.click("Take Sword")
         ActionChains(self.driver).key_down(Key.CONTROL).send_keys("s").key_up(Key.CONTROL).perform()
+        saved = os.path.join(self.browser.downloads, "mordavel-story.txt")
+        wait_for(lambda: os.path.isfile(saved), "the saved story")
+        with open(saved, encoding="utf-8", newline="") as f:
+            self.assertEqual(f.read(), self.story())
+
+    def test_the_save_the_story_button_saves_it_too(self):
+        self.open("?seed=1")
+        self.click("Take Sword")
+        self.button("Save the story").click()
         saved = os.path.join(self.browser.downloads, "mordavel-story.txt")
         wait_for(lambda: os.path.isfile(saved), "the saved story")
         with open(saved, encoding="utf-8", newline="") as f:

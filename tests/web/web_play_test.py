@@ -76,7 +76,7 @@ class SeededGame(PageTest):
         seed, labels = TO_A_DEATH
         self.play(seed, labels[:3])
         first = self.story()
-        self.js("localStorage.clear();")  # or the kept game would go on
+        self.keep({}, clear=True)  # or the kept game would go on
         self.play(seed, labels[:3])
         self.assertStoryEqual(first, self.story())
 

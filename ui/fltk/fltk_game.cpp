@@ -33,6 +33,7 @@ FltkGame::FltkGame(Chance& chance)
   platform_.onNewGame([this] { newGame(); });
   platform_.onShowScores([this] { showScores(); });
   platform_.onSettingsChanged([this] { settingsChanged(); });
+  platform_.onMap([this] { return game_ ? castleMap(*game_) : CastleMap{}; });
   session_.afterEveryEvent([this] { tellNews(); });
 
   // Ctrl+C, a closed session or a kill end the game as the window's close
@@ -114,6 +115,7 @@ void FltkGame::newGame() {
 }
 
 void FltkGame::tellNews() {
+  platform_.refreshMap();
   // A game over's place has had its time once the next game begins.
   if (toldGameOver_ && game_ && !game_->app.gameEnded) {
     platform_.closeNotice();

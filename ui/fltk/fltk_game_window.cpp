@@ -132,6 +132,19 @@ void GameWindow::onClose(Fl_Widget*, void* self) {
   static_cast<GameWindow*>(self)->hooks_.close();
 }
 
+void GameWindow::toggleMap() {
+  if (mapShown())
+    picture_->showPicture();
+  else if (hooks_.map)
+    picture_->showMap(hooks_.map(), story_->textsize());
+}
+
+bool GameWindow::mapShown() const { return picture_->showingMap(); }
+
+void GameWindow::refreshMap() {
+  if (mapShown() && hooks_.map) picture_->showMap(hooks_.map(), story_->textsize());
+}
+
 void GameWindow::tell(const std::string& text, Notice::Action action) {
   notice_.show(text, this, std::move(action));
 }
@@ -212,6 +225,7 @@ void GameWindow::resize(int x, int y, int w, int h) {
   story_->textsize(textSizeFor(story_->w() + w - this->w()));
   Fl_Double_Window::resize(x, y, w, h);
   if (endShown) showEnd(*story_);
+  refreshMap();
   if (fullscreen_active()) return;
   const bool moved = x != placedX_ || y != placedY_ || w != placedW_ || h != placedH_;
   const bool sized = w != placedW_ || h != placedH_;
@@ -245,6 +259,7 @@ void GameWindow::setZoomStep(int step) {
   story_->resize(story_->x(), story_->y(), story_->w(), story_->h());
   if (endShown) showEnd(*story_);
   story_->redraw();
+  refreshMap();
 }
 
 }  // namespace mordavel

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "castle/castle_map.h"
 #include "ui/fltk/fltk_notice.h"
 #include "ui/fltk/fltk_question.h"
 #include "ui/platform.h"
@@ -39,6 +40,7 @@ class GameWindow : public Fl_Double_Window {
     std::function<void()> newGame;        // Ctrl+N, once the player agreed
     std::function<void()> showScores;     // Ctrl+R
     std::function<void()> changed;        // the text size, or the window's size or place
+    std::function<CastleMap()> map;       // the map of the game as it stands
     // Before a key picks its button: the game catches up with the tick
     // owed to the last press, which may change the buttons.
     std::function<void()> settle;
@@ -86,6 +88,13 @@ class GameWindow : public Fl_Double_Window {
   // action button, or to the first fixed one when there is none, unless it
   // stands on a fixed button that is still there.
   void settleFocus(bool pressed);
+
+  // The map in place of the picture (m), or the picture back (m again, or
+  // Escape); the story and the focus stay as they are.
+  void toggleMap();
+  bool mapShown() const;
+  // Draws the map again as the game now stands, when it shows.
+  void refreshMap();
 
   // Back to what a fresh start shows before its game: an empty story, no
   // action button, the fixed buttons as at start, no notice or question.

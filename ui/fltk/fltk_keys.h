@@ -10,6 +10,7 @@ inline constexpr const char* kWindowKeys =
     "i, c, s: Show Inventory, Consume, Show Stats\n"
     "r: Restart Game (once a game is over)\n"
     "h, v: Get Instructions, Visit the web site\n"
+    "m: the map of the castle, or the picture again (Escape)\n"
     "Tab, Shift+Tab, Up, Down: move among the buttons\n"
     "Enter, Space: press the button with the focus\n"
     "Ctrl+plus, Ctrl+minus, Ctrl+0: larger, smaller, usual text\n"

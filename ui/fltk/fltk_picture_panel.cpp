@@ -1,5 +1,7 @@
 #include "ui/fltk/fltk_picture_panel.h"
 
+#include "ui/fltk/fltk_map_drawing.h"
+
 #include <FL/Fl_Image.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
@@ -132,12 +134,32 @@ bool PicturePanel::showFile(const std::string& path) {
   if (!outcome.picture) return false;
   if (outcome.picture != shown_) {
     shown_ = outcome.picture;
-    redraw();
+    if (!showingMap_) redraw();
   }
   return true;
 }
 
+void PicturePanel::showMap(CastleMap map, int textSize) {
+  // Asked after every event: drawn again only when it changed.
+  if (showingMap_ && textSize == mapTextSize_ && map == map_) return;
+  map_ = std::move(map);
+  mapTextSize_ = textSize;
+  showingMap_ = true;
+  redraw();
+}
+
+void PicturePanel::showPicture() {
+  if (!showingMap_) return;
+  showingMap_ = false;
+  map_ = {};
+  redraw();
+}
+
 void PicturePanel::draw() {
+  if (showingMap_) {
+    drawCastleMap(map_, x(), y(), w(), h(), mapTextSize_);
+    return;
+  }
   fl_push_clip(x(), y(), w(), h());
   const ShownPicture* picture = shown_.get();
   if (!picture || picture->width() < w() || picture->height() < h()) {

@@ -103,6 +103,7 @@ void FltkPlatform::openWindow(const std::string& title, const std::string& visit
   hooks.newGame = [this] {
     if (newGame_) newGame_();
   };
+  hooks.map = [this] { return map_ ? map_() : CastleMap{}; };
   hooks.showScores = [this] {
     if (showScores_) showScores_();
   };
@@ -181,6 +182,10 @@ void FltkPlatform::notify(const std::string& text, Notice::Action action) {
 
 void FltkPlatform::closeNotice() {
   if (window_) window_->closeNotice();
+}
+
+void FltkPlatform::refreshMap() {
+  if (window_) window_->refreshMap();
 }
 
 void FltkPlatform::placeAsKept() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "castle/castle_map.h"
 #include "os/desktop_opener.h"
 #include "formats/settings.h"
 #include "ui/fltk/fltk_notice.h"
@@ -54,6 +55,10 @@ class FltkPlatform : public Platform {
   void oweTick(bool owed) { tickOwed_ = owed; }
   // What Ctrl+R does: show the record of finished games.
   void onShowScores(std::function<void()> show) { showScores_ = std::move(show); }
+  // What the map shows: the game as it stands.
+  void onMap(std::function<CastleMap()> map) { map_ = std::move(map); }
+  // Draws the map again, when it shows, after the game has changed.
+  void refreshMap();
   // Told when the player changes the text size or the window's size or place.
   void onSettingsChanged(std::function<void()> changed) { settingsChanged_ = std::move(changed); }
 
@@ -98,6 +103,7 @@ class FltkPlatform : public Platform {
   // between two presses however fast the keys.
   bool tickOwed_ = true;
   std::function<void()> newGame_, showScores_, settingsChanged_;
+  std::function<CastleMap()> map_;
   WindowSettings startWith_;
   bool ticking_ = false;
   std::unique_ptr<GameWindow> window_;  // owns every widget on it

@@ -61,6 +61,10 @@ bool GameWindow::onKey() {
   switch (key) {
     case FL_F + 1: showKeys(); return true;
     case FL_F + 11: toggleFullScreen(); return true;
+    case FL_Escape:
+      if (!mapShown()) return false;
+      toggleMap();
+      return true;
     default: break;
   }
 
@@ -78,6 +82,10 @@ bool GameWindow::onKey() {
   if (digit > 0) {
     const std::vector<Fl_Button*> column = actionColumn();
     if (digit <= static_cast<int>(column.size())) press(column[digit - 1]);
+    return true;
+  }
+  if (typed == kMapKey) {
+    toggleMap();
     return true;
   }
   for (const FixedKey& fixed : kFixedKeys) {

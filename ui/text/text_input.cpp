@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cerrno>
 
+#include "ui/fixed_keys.h"
+
 namespace mordavel {
 
 namespace {
@@ -47,6 +49,7 @@ TextCommand readCommand(const std::string& line, const std::vector<TextChoice>& 
   if (word.size() != 1) return {};
   const char key = static_cast<char>(std::tolower(static_cast<unsigned char>(word[0])));
   if (key == 'q') return {TextCommand::Kind::Quit};
+  if (key == kMapKey) return {TextCommand::Kind::Map};
   for (const TextChoice& choice : choices)
     if (choice.key == key) return {TextCommand::Kind::Press, choice.id};
   return {};

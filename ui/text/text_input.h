@@ -22,7 +22,7 @@ struct TextChoice {
 
 // What one line of input asks for.
 struct TextCommand {
-  enum class Kind { List, Quit, Press, Refuse };
+  enum class Kind { List, Map, Quit, Press, Refuse };
   Kind kind = Kind::Refuse;
   WidgetId id = widget::None;
 };

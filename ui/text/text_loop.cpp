@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/game.h"
+#include "castle/castle_map.h"
 #include "formats/scores.h"
 #include "os/safe_write.h"
 #include "os/xdg_dirs.h"
@@ -144,6 +145,14 @@ int playInTerminal(const TextOptions& options) {
       case TextCommand::Kind::List:
         platform.listAllChoices();
         break;
+      case TextCommand::Kind::Map: {
+        // Told outside the story, as the choices are: the kept story never
+        // holds it.
+        std::string map = "Map:";
+        for (const std::string& mapLine : mapLines(castleMap(*game))) map += "\n" + mapLine;
+        platform.say(map);
+        break;
+      }
       case TextCommand::Kind::Quit:
         platform.close();
         break;

@@ -38,6 +38,7 @@ const char* const kTextHelp =
     "h and v also ask the desktop to open the document or the page when there\n"
     "is a desktop. Only the choices listed can be taken. An empty line or ?\n"
     "lists every choice on a line of its own, with the buttons' whole labels;\n"
+    "m prints the map of the rooms entered so far, the room you are in first;\n"
     "q, or the end of the input, ends the program.\n"
     "\n"
     "The game in progress is kept after every move (in\n"

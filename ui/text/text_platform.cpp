@@ -168,7 +168,7 @@ void TextPlatform::refuseLine() {
   std::string said;
   for (std::size_t i = 0; i < keys.size(); ++i)
     said += (i == 0 ? "" : i + 1 == keys.size() ? " or " : ", ") + keys[i];
-  writeLine("Type " + said + "; ? lists the choices, q quits.");
+  writeLine("Type " + said + "; ? lists the choices, m shows the map, q quits.");
 }
 
 void TextPlatform::recordInput(const std::string& line, bool cutShort, bool echoed) {

@@ -2,7 +2,14 @@
 # scripts written into it, so that a visit asks for the page and the .wasm
 # (preloaded from the head) and nothing else before it can be played. The
 # page's script files (PAGE_JS, a list) make one script, in their order.
-#   cmake -DPAGE=... -DSTYLE=... "-DPAGE_JS=a.js;b.js" -DGAME_JS=... -DOUT=... -P web_inline.cmake
+#
+# The .wasm goes into the site under a name made from its bytes, so that a
+# page only ever runs with its own build's; the service worker (WORKER, a
+# template) is written as sw.js with the build's name, made from the page
+# and every file it caches (SITE_FILES, names in the site, copied there
+# before).
+#   cmake -DPAGE=... -DSTYLE=... "-DPAGE_JS=a.js;b.js" -DGAME_JS=... -DWASM=...
+#         -DWORKER=... "-DSITE_FILES=a;b" -DSITE=... -P web_inline.cmake
 file(READ "${PAGE}" page)
 file(READ "${STYLE}" style)
 set(page_js "")
@@ -30,4 +37,26 @@ foreach(pair "<link rel=\"stylesheet\" href=\"web_page.css\">|<style>\n${style}<
   endif()
   string(REPLACE "${tag}" "${inline}" page "${page}")
 endforeach()
-file(WRITE "${OUT}" "${page}")
+
+file(SHA256 "${WASM}" wasm_hash)
+string(SUBSTRING "${wasm_hash}" 0 16 wasm_hash)
+set(wasm "mordavel-${wasm_hash}.wasm")
+file(GLOB older "${SITE}/mordavel*.wasm")
+if(older)
+  file(REMOVE ${older})
+endif()
+configure_file("${WASM}" "${SITE}/${wasm}" COPYONLY)
+string(REPLACE "mordavel.wasm" "${wasm}" page "${page}")
+file(WRITE "${SITE}/index.html" "${page}")
+
+set(build "${page}")
+set(files "'./', '${wasm}'")
+foreach(name IN LISTS SITE_FILES)
+  file(SHA256 "${SITE}/${name}" hash)
+  string(APPEND build "${name} ${hash}\n")
+  string(APPEND files ", '${name}'")
+endforeach()
+string(SHA256 build "${build}")
+string(SUBSTRING "${build}" 0 16 BUILD)
+set(FILES "${files}")
+configure_file("${WORKER}" "${SITE}/sw.js" @ONLY)

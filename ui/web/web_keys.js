@@ -14,7 +14,8 @@ function webKeys(view, press) {
     column[next].focus();
   }
 
-  // Ctrl+S: the whole story as a text file, exactly as told.
+  // Ctrl+S, or the button for it: the whole story as a text file, exactly
+  // as told.
   function saveStory() {
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob(told, {type: 'text/plain;charset=utf-8'}));
@@ -22,6 +23,8 @@ function webKeys(view, press) {
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   }
+
+  document.getElementById('save-story').addEventListener('click', saveStory);
 
   function pressButton(button) {
     button.focus();
@@ -47,11 +50,9 @@ function webKeys(view, press) {
       moveFocus(key === 'ArrowDown' ? 1 : -1);
       event.preventDefault();
     } else if (key.length === 1) {
-      // As in the terminal and the window, a letter presses its button even
-      // where action buttons cover it.
       const button = fixed.find((b) => b.dataset.key === key.toLowerCase() && !b.hidden);
       if (button) {
-        if (!button.inert) button.focus();
+        button.focus();
         press(button);
         event.preventDefault();
       }

@@ -40,6 +40,7 @@ var Module = (() => {
     if (button) press(button);
   });
   webKeys(view, press);
+  webMap(view);
 
   const store = webStore();
   view.page.store = store;
@@ -69,12 +70,33 @@ var Module = (() => {
     });
   // A page that goes away keeps what changed since the last keep.
   addEventListener('pagehide', () => Module._web_leave && Module._web_leave());
+  // What is kept is read while the game loads; a page that does not keep
+  // the game still reads and adds to the score record.
+  const opened = locked.then((keeping) => store.open().then(() => {
+    if (!keeping && store.access === 0) store.access = 1;
+  }));
+
+  // The site is kept for a visit without a network (sw.js), once the game
+  // is up: its files are fetched while the player reads. A new build takes
+  // over once it is all there, and this page, of the old one, says that
+  // the next visit brings it.
+  function keepTheSite() {
+    if (!('serviceWorker' in navigator)) return;
+    const before = navigator.serviceWorker.controller;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (before) {
+        view.sayAlso('A new version of Mordavel is ready: ' +
+                     'it starts the next time this page is opened.');
+      }
+    });
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
 
   return {
     page: view.page,
-    onRuntimeInitialized: () => locked.then((keeping) => {
-      store.access = keeping ? 0 : 1;
+    onRuntimeInitialized: () => opened.then(() => {
       Module._web_start();
+      setTimeout(keepTheSite, 0);
     }),
     onAbort: () => view.say('The game could not start in this browser.'),
   };

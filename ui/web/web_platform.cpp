@@ -26,6 +26,7 @@ EM_JS(void, page_update, (const char* story, int storyLength, const char* action
   Module.page.update(UTF8ToString(story, storyLength), actions ? UTF8ToString(actions) : null,
                      shown, pressed !== 0);
 });
+EM_JS(void, page_show_start, (), { Module.page.showStart(); });
 EM_JS(void, page_picture, (const char* path), { Module.page.picture(UTF8ToString(path)); });
 EM_JS(void, page_open_address, (const char* address), {
   Module.page.openAddress(UTF8ToString(address));
@@ -53,8 +54,17 @@ struct PageGame {
     for (const std::string& notice : session.takeNotices())
       text += (text.empty() ? "" : "\n\n") + notice;
     if (const auto place = session.takeGameOver()) text += (text.empty() ? "" : "\n\n") + *place;
-    if (!text.empty()) platform.notify(text, offerNewGame);
+    // The page clears its notice at every press: one that the game is not
+    // kept stays until it is, and goes then.
+    const bool troubleBefore = troubleShown;
+    troubleShown = false;
+    if (text.empty()) {
+      text = session.keepTrouble();
+      troubleShown = !text.empty();
+    }
+    if (!text.empty() || troubleBefore) platform.notify(text, offerNewGame);
   }
+  bool troubleShown = false;
 };
 PageGame* thePage = nullptr;
 
@@ -136,6 +146,8 @@ void WebPlatform::flush(bool pressed) {
   visibleChanged_ = false;
 }
 
+const Game* gameInPage() { return thePage ? thePage->game.get() : nullptr; }
+
 void playInPage() {
   if (thePage) return;
   thePage = new PageGame;
@@ -159,13 +171,18 @@ void playInPage() {
     // A game left between a press and its tick gets that tick first, and
     // what it tells follows the notice that the game goes on.
     if (page.session.tickOwed()) page.platform.tick();
-    page.tellNews(page.session.goesOnNotice(), true);
+    std::string goesOn = page.session.goesOnNotice();
+    if (seed >= 0)
+      goesOn += " " + KeptSession::seedNotUsedNotice(static_cast<std::uint32_t>(seed), "New game");
+    page.tellNews(goesOn, true);
   } else {
     page.tellNews();
     page.session.startNew(*page.game);
     // As in the window, a tick comes before the first press can.
     page.platform.tick();
     page.tellNews();
+    // A new game is read from its title on.
+    page_show_start();
   }
   // From now on, what each event has to tell is told after it.
   page.session.afterEveryEvent([&page] { page.tellNews(); });

@@ -12,6 +12,8 @@
 
 namespace mordavel {
 
+class Game;
+
 // The browser's wall clock, so that two visits start different games.
 class PageClock : public Chance {
  public:
@@ -68,5 +70,7 @@ class WebPlatform : public Platform {
 // Starts the game in the page, with the dice of the page's ?seed= when it
 // has one; the game lives until the page is closed.
 void playInPage();
+// The game the page plays; nullptr before it starts.
+const Game* gameInPage();
 
 }  // namespace mordavel

@@ -1,18 +1,36 @@
 // The browser's side of the game's store: what the game keeps, in this
-// browser's localStorage, laid out as the desktop lays out its files. The
+// browser's IndexedDB, laid out as the desktop lays out its files. The
 // snapshot (in base64) is replaced whole; the story lies in pieces of which
-// only the last is rewritten; a game moved aside goes to game.broken-TIME,
-// one a new game replaced to backup. Only the browser's own calls are made
-// here: what is kept when, and what the player is told, is the game's.
+// only the last is rewritten; a game moved aside goes to game.broken-TIME
+// (the newest few are kept), one a new game replaced to backup. Only the
+// browser's own calls are made here: what is kept when, and what the
+// player is told, is the game's.
+//
+// The game reads and writes at once, so the store holds the game's own
+// entries in memory, read when the page opens (open()), and hands every
+// change made in one turn of the page to the storage as one transaction:
+// a keep's story and its snapshot land together or not at all. While the
+// storage refuses them (it is full), every change is still handed to it
+// but fails, with the storage's reason, so that the game writes its game
+// whole again, and says so, until one lands.
+//
 // Items are numbered as the game numbers them: 0 the snapshot, 1 the
 // story, 2 the score record, 3 the settings (none on the web).
 function webStore() {
   'use strict';
+  const kDatabase = 'mordavel';
+  const kEntries = 'kept';
   const kGame = 'mordavel/game/';
   const kScores = 'mordavel/scores';
   const kPiece = 65536;
-  const storage = () => window.localStorage;
+  const kBrokenKept = 3;
   const pieceKey = (folder, n) => folder + 'story/' + n;
+
+  const values = new Map();  // the game and the score record, as kept
+  const others = new Set();  // the names of the rest (copies kept aside)
+  let database = null;
+  let queued = [];           // changes not yet handed to the storage
+  let refused = '';          // why the storage refused the last of them
   const taken = [];
   // The kept story: its pieces, the last of them and its length in bytes.
   let story = null;
@@ -22,38 +40,70 @@ function webStore() {
     // before the game starts), 2 this browser keeps nothing.
     access: 0,
   };
+  // Another page of the site that adds to the score record says so.
+  const news = 'BroadcastChannel' in self ? new BroadcastChannel('mordavel') : null;
+  if (news) news.onmessage = (event) => values.set(kScores, event.data.scores);
+
+  const tracked = (key) => key.startsWith(kGame) || key === kScores;
+  const valueOf = (key) => values.has(key) ? values.get(key) : null;
+  const keysIn = (folder) => [...values.keys(), ...others].filter((key) => key.startsWith(folder));
+
+  function whyRefused(error) {
+    return (error && (error.message || error.name)) || 'this browser refused';
+  }
+
+  // Every change of one turn goes to the storage in one transaction.
+  function flush() {
+    const changes = queued;
+    queued = [];
+    if (!database || !changes.length) return;
+    try {
+      const transaction = database.transaction(kEntries, 'readwrite', {durability: 'strict'});
+      const entries = transaction.objectStore(kEntries);
+      for (const change of changes) change(entries);
+      transaction.oncomplete = () => { refused = ''; };
+      transaction.onabort = () => { refused = whyRefused(transaction.error); };
+      if (transaction.commit) transaction.commit();
+    } catch (error) {
+      refused = whyRefused(error);
+    }
+  }
+  function change(what) {
+    if (!queued.length) queueMicrotask(flush);
+    queued.push(what);
+  }
+  function put(key, value) {
+    if (tracked(key)) values.set(key, value);
+    else others.add(key);
+    change((entries) => entries.put(value, key));
+  }
+  function drop(key) {
+    values.delete(key);
+    others.delete(key);
+    change((entries) => entries.delete(key));
+  }
+
+  function move(from, to) {
+    for (const key of keysIn(from)) {
+      const target = to + key.slice(from.length);
+      if (values.has(key)) {
+        put(target, values.get(key));
+      } else {
+        others.add(target);
+        change((entries) => {
+          const read = entries.get(key);
+          read.onsuccess = () => entries.put(read.result, target);
+        });
+      }
+      drop(key);
+    }
+  }
 
   function readStory(folder) {
     const pieces = [];
-    for (let piece; (piece = storage().getItem(pieceKey(folder, pieces.length))) !== null;)
+    for (let piece; (piece = valueOf(pieceKey(folder, pieces.length))) !== null;)
       pieces.push(piece);
     return pieces;
-  }
-
-  function keysIn(folder) {
-    const keys = [];
-    for (let i = 0; i < storage().length; i++) {
-      const key = storage().key(i);
-      if (key.startsWith(folder)) keys.push(key);
-    }
-    return keys;
-  }
-
-  // Copies everything first, so a full storage leaves the original whole.
-  function move(from, to) {
-    const keys = keysIn(from);
-    const copied = [];
-    try {
-      for (const key of keys) {
-        const target = to + key.slice(from.length);
-        storage().setItem(target, storage().getItem(key));
-        copied.push(target);
-      }
-    } catch (error) {
-      for (const key of copied) storage().removeItem(key);
-      throw error;
-    }
-    for (const key of keys) storage().removeItem(key);
   }
 
   const stamp = () => new Date().toISOString().replace(/[:.]/g, '-');
@@ -72,8 +122,7 @@ function webStore() {
   function writeStory(text, first, bytes) {
     let n = first;
     for (;;) {
-      const piece = text.slice(0, kPiece);
-      storage().setItem(pieceKey(kGame, n), piece);
+      put(pieceKey(kGame, n), text.slice(0, kPiece));
       if (text.length <= kPiece) break;
       text = text.slice(kPiece);
       n++;
@@ -82,24 +131,78 @@ function webStore() {
   }
 
   function replaceStory(text) {
-    for (const key of keysIn(kGame + 'story/')) storage().removeItem(key);
+    for (const key of keysIn(kGame + 'story/')) drop(key);
     story = null;
     writeStory(text, 0, bytesOf(text).length);
   }
 
-  // Runs a change of the storage; false, with lastError, when it refuses.
+  // Runs a change of the storage; false, with lastError, when it refuses
+  // it, or refused what it was handed last.
   function tried(change) {
     try {
       change();
-      return true;
     } catch (error) {
-      store.lastError = error.message || String(error);
-      story = null;  // what is kept is no longer known
-      return false;
+      refused = whyRefused(error);
     }
+    if (!refused) return true;
+    store.lastError = refused;
+    story = null;  // what is kept is no longer known
+    return false;
+  }
+
+  const request = (r) => new Promise((resolve, reject) => {
+    r.onsuccess = () => resolve(r.result);
+    r.onerror = () => reject(r.error);
+  });
+  const finished = (t) => new Promise((resolve, reject) => {
+    t.oncomplete = resolve;
+    t.onabort = () => reject(t.error);
+  });
+
+  // A game kept by the page before this one, in localStorage, moves over
+  // whole, and then leaves localStorage.
+  async function moveOver(keys) {
+    let old;
+    try {
+      old = Object.keys(localStorage).filter((key) => key.startsWith('mordavel/'));
+    } catch (error) {
+      return;
+    }
+    if (!old.length || keys.some((key) => key.startsWith('mordavel/'))) return;
+    const transaction = database.transaction(kEntries, 'readwrite');
+    for (const key of old) transaction.objectStore(kEntries).put(localStorage.getItem(key), key);
+    await finished(transaction);
+    for (const key of old) localStorage.removeItem(key);
+  }
+
+  async function open() {
+    const opening = indexedDB.open(kDatabase, 1);
+    opening.onupgradeneeded = () => opening.result.createObjectStore(kEntries);
+    database = await request(opening);
+    // Another page that needs the storage changed (a newer build) asks for it.
+    database.onversionchange = () => database.close();
+    const all = () => request(database.transaction(kEntries).objectStore(kEntries).getAllKeys());
+    await moveOver(await all());
+    const keys = await all();
+    const entries = database.transaction(kEntries).objectStore(kEntries);
+    const wanted = keys.filter(tracked);
+    const read = await Promise.all(wanted.map((key) => request(entries.get(key))));
+    wanted.forEach((key, i) => values.set(key, read[i]));
+    for (const key of keys) if (!tracked(key)) others.add(key);
+    // Kept for as long as the player keeps the site, not only while there
+    // is room to spare (asked for on the side: the game need not wait).
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
   }
 
   return Object.assign(store, {
+    // Reads what is kept, before the game starts; a storage that cannot be
+    // opened keeps nothing, and says why.
+    open: () => open().catch((error) => {
+      database = null;
+      store.access = 2;
+      store.lastError = whyRefused(error);
+    }),
+
     lockGame() {
       return store.access;
     },
@@ -108,16 +211,19 @@ function webStore() {
     length(item) {
       try {
         if (item === 0) {
-          const state = storage().getItem(kGame + 'state');
+          const state = valueOf(kGame + 'state');
           if (state === null) return -1;
+          if (typeof state !== 'string') return -2;
           taken[0] = Uint8Array.from(atob(state), (c) => c.charCodeAt(0));
         } else if (item === 1) {
           const pieces = readStory(kGame);
           if (!pieces.length) return -1;
+          if (pieces.some((piece) => typeof piece !== 'string')) return -2;
           taken[1] = bytesOf(pieces.join(''));
         } else if (item === 2) {
-          const record = storage().getItem(kScores);
+          const record = valueOf(kScores);
           if (record === null) return -1;
+          if (typeof record !== 'string') return -2;
           taken[2] = bytesOf(record);
         } else {
           return -1;
@@ -139,11 +245,12 @@ function webStore() {
         if (item === 0) {
           let binary = '';
           for (const byte of bytes) binary += String.fromCharCode(byte);
-          storage().setItem(kGame + 'state', btoa(binary));
+          put(kGame + 'state', btoa(binary));
         } else if (item === 1) {
           replaceStory(textOf(bytes));
         } else if (item === 2) {
-          storage().setItem(kScores, textOf(bytes));
+          put(kScores, textOf(bytes));
+          if (news) news.postMessage({scores: values.get(kScores)});
         }
       });
     },
@@ -160,44 +267,44 @@ function webStore() {
 
     remove(item) {
       return tried(() => {
-        if (item === 0) storage().removeItem(kGame + 'state');
-        if (item === 2) storage().removeItem(kScores);
+        if (item === 0) drop(kGame + 'state');
+        if (item === 2) drop(kScores);
       });
     },
 
-    // The name it now has, or '' when the storage refused.
+    // The name it now has, or '' when the storage refused. Only the newest
+    // few broken games are kept: they are for looking into, not a history.
     moveAside(item) {
       let name = '';
       const moved = tried(() => {
         if (item === 2) {
           name = 'scores.broken-' + stamp();
-          storage().setItem('mordavel/' + name, storage().getItem(kScores));
-          storage().removeItem(kScores);
+          put('mordavel/' + name, valueOf(kScores));
+          drop(kScores);
         } else {
           name = 'game.broken-' + stamp();
           move(kGame, 'mordavel/' + name + '/');
           story = null;
+          const broken = [...new Set(keysIn('mordavel/game.broken-')
+              .map((key) => key.split('/')[1]))].sort();
+          for (const old of broken.slice(0, Math.max(broken.length - kBrokenKept, 0)))
+            for (const key of keysIn('mordavel/' + old + '/')) drop(key);
         }
       });
       return moved ? name : '';
     },
 
     // The kept game becomes the backup; the older one goes only once the
-    // newer one has taken its place. A finished game's story is no game.
+    // newer one has taken its place (all in one transaction). A finished
+    // game's story is no game.
     setAside() {
       const backup = 'mordavel/backup/', older = 'mordavel/backup.old/';
-      const clear = (folder) => keysIn(folder).forEach((key) => storage().removeItem(key));
+      const clear = (folder) => keysIn(folder).forEach(drop);
       return tried(() => {
         if (keysIn(older).length) keysIn(backup).length ? clear(older) : move(older, backup);
-        if (storage().getItem(kGame + 'state') === null) return;
-        move(backup, older);
-        try {
-          move(kGame, backup);
-        } catch (error) {
-          move(older, backup);
-          throw error;
-        }
-        clear(older);
+        if (valueOf(kGame + 'state') === null) return;
+        clear(backup);
+        move(kGame, backup);
         story = null;
       });
     },

@@ -11,15 +11,19 @@ function webView() {
   const notice = byId('notice');
   const pictureImg = byId('picture-img');
   const fixed = Array.from(byId('fixed').querySelectorAll('button'));
-  const wide = window.matchMedia('(min-width: 800px) and (min-height: 600px)');
 
   const told = [];  // the whole story, as the game told it
   let openLine = story.lastElementChild;  // the last line, while it has no end
   let openText = '';
   let turn = '';  // what the last press and the tick after it told
   let ready = false;
-  let picturePath = '';
+  // The page comes with the first room's picture; one that does not load
+  // leaves the panel plain.
+  let picturePath = pictureImg.getAttribute('src');
   let pictureAsked = 0;
+  const pictureFailed = () => { pictureImg.hidden = true; };
+  pictureImg.addEventListener('error', pictureFailed);
+  if (pictureImg.complete && !pictureImg.naturalWidth) pictureFailed();
 
   // A notice outside the story, with a button when it offers something.
   function say(text, buttonLabel, onPress) {
@@ -31,6 +35,12 @@ function webView() {
       button.addEventListener('click', onPress);
       notice.append(' ', button);
     }
+  }
+
+  // A notice beside what is already told.
+  function sayAlso(text) {
+    if (notice.textContent) notice.prepend(text + '\n\n');
+    else notice.textContent = text;
   }
 
   // Finished lines go into blocks of their own, and the blocks into parts
@@ -49,6 +59,7 @@ function webView() {
         part = document.createElement('div');
         part.className = 'part';
         story.insertBefore(part, openLine);
+        resized.observe(part);
       }
       const block = document.createElement('div');
       block.textContent = all.slice(0, cut);
@@ -59,45 +70,44 @@ function webView() {
   }
 
   // The end of the story stays in view after every event, and when the
-  // story's box changes size (buttons come and go, the window turns)
-  // while the end was in view.
+  // story's box changes size (buttons come and go, the window turns, a
+  // notice comes) or a part of it is first laid out at its real size,
+  // while the end was in view; a new game opens at its start.
   let endInView = true;
+  let atStart = false;
+  let scrolledTo = -1;  // where showEnd put it: a scroll of the page's own
   function showEnd() {
+    if (atStart) return;
     story.scrollTop = story.scrollHeight;
+    scrolledTo = story.scrollTop;
     endInView = true;
   }
+  // The reader's own scroll, told after the story may have grown.
   story.addEventListener('scroll', () => {
+    if (story.scrollTop === scrolledTo) return;
     endInView = story.scrollTop + story.clientHeight >= story.scrollHeight - 4;
   }, {passive: true});
-  new ResizeObserver(() => {
+  const resized = new ResizeObserver(() => {
     if (endInView) showEnd();
-  }).observe(story);
-
-  function overlap(a, b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-  }
-
-  // In the window's layout the seventh and eighth action rows lie over
-  // fixed buttons: those can be neither seen nor reached until they free.
-  function uncover() {
-    const rows = Array.from(actions.children, (b) => b.getBoundingClientRect());
-    for (const button of fixed) {
-      const box = button.getBoundingClientRect();
-      button.inert = wide.matches && !button.hidden && rows.some((row) => overlap(row, box));
-    }
-  }
-  wide.addEventListener('change', uncover);
+  });
+  resized.observe(story);
 
   function reachable() {
-    return [...actions.children, ...fixed.filter((b) => !b.hidden && !b.inert)];
+    return [...actions.children, ...fixed.filter((b) => !b.hidden)];
   }
 
   // As in the window: after a press the focus stays on a button that is
   // still there, otherwise it goes to the first action button (or the first
   // button of all when there is none); a tick leaves it on a fixed button.
-  function settleFocus(pressed) {
+  // Restart, once it shows, has the focus: the game is over.
+  function settleFocus(pressed, restartShown) {
     const ring = reachable();
     if (ring.length === 0) return;
+    const restart = fixed.find((b) => b.dataset.key === 'r');
+    if (restartShown && ring.includes(restart)) {
+      restart.focus();
+      return;
+    }
     const at = document.activeElement;
     const onRing = ring.includes(at);
     if (pressed ? onRing : onRing && fixed.includes(at)) return;
@@ -114,6 +124,8 @@ function webView() {
       wanted.forEach(([id], i) => { now[i].dataset.id = id; });
       return false;
     }
+    // How many rows the buttons reach: eight move up (web_page.css).
+    actions.dataset.rows = wanted.reduce((most, [, row]) => Math.max(most, Number(row) + 1), 0);
     actions.replaceChildren(...wanted.map(([id, row, label]) => {
       const button = document.createElement('button');
       button.type = 'button';
@@ -161,11 +173,14 @@ function webView() {
       } else if (pressed) {
         turn = '';
       }
+      if (pressed) atStart = false;
+      const restart = fixed.find((b) => b.dataset.key === 'r');
+      const restartWasHidden = restart.hidden;
       for (const button of fixed) button.hidden = !(shown & (1 << Number(button.dataset.id)));
+      const restartShown = restartWasHidden && !restart.hidden;
       const changed = actionList !== null && showActions(actionList);
-      uncover();
       if (text) showEnd();
-      if (pressed || changed) settleFocus(pressed);
+      if (pressed || changed || restartShown) settleFocus(pressed, restartShown);
       if (!ready) performance.mark('buttons');  // for bench/web_budget.py
       ready = true;
     },
@@ -185,6 +200,13 @@ function webView() {
       image.src = path;
     },
 
+    // A new game: its story is read from the start.
+    showStart() {
+      atStart = true;
+      endInView = false;
+      story.scrollTop = 0;
+    },
+
     openAddress(address) {
       follow(address);
     },
@@ -198,6 +220,7 @@ function webView() {
   return {
     page,
     say,
+    sayAlso,
     told,
     game,
     story,

@@ -1,0 +1,42 @@
+// The system calls behind the files the game keeps, in one table that a
+// test can replace to fail any one of them, as a disk that is full or
+// failing would. The game itself only ever uses the real ones: a call
+// through the table costs one indirect jump beside the system call.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace mordavel {
+
+struct SystemCalls {
+  // Files.
+  int (*open)(const char* path, int flags, mode_t mode);
+  int (*mkostemp)(char* pattern, int flags);
+  int (*close)(int fd);
+  int (*fstat)(int fd, struct stat* st);
+  ssize_t (*pread)(int fd, void* into, std::size_t count, off_t at);
+  ssize_t (*write)(int fd, const void* data, std::size_t count);
+  ssize_t (*pwrite)(int fd, const void* data, std::size_t count, off_t at);
+  int (*ftruncate)(int fd, off_t length);
+  int (*fsync)(int fd);
+  int (*fdatasync)(int fd);
+  int (*fchmod)(int fd, mode_t mode);
+  int (*flock)(int fd, int operation);
+  // Names in folders.
+  int (*mkdir)(const char* path, mode_t mode);
+  int (*rename)(const char* from, const char* to);
+  int (*renameNoReplace)(const char* from, const char* to);  // renameat2 RENAME_NOREPLACE
+  int (*unlink)(const char* path);
+};
+
+// The table every kept file goes through: the real calls unless a test
+// installed others. A test installs its table before the store it tries
+// starts its writer's thread, and puts the real one back after.
+SystemCalls& systemCalls();
+// The real calls, for a test's table to pass on to.
+const SystemCalls& realSystemCalls();
+
+}  // namespace mordavel
