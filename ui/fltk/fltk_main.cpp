@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     // C streams: the C++ ones would cost every start their set-up.
     const std::string text =
         line.help ? std::string(kHelp) + mordavel::kWindowKeys : mordavel::versionLine("mordavel");
-    return std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0 ? 1 : 0;
+    std::fputs(text.c_str(), stdout);
+    return 0;
   }
   mordavel::Chance chance;
   mordavel::FltkGame game(chance);
