@@ -101,6 +101,8 @@ void FltkGame::start(bool freshGame, std::optional<std::uint32_t> seed) {
   // The story as it was, its end in view: the kept story is the screen's,
   // not the game's to tell again.
   platform_.showKeptStory(session_.keptStory(), session_.keptStoryAt());
+  // It goes on after its last tick, or with the one it was left owing.
+  platform_.oweTick(session_.tickOwed());
   std::string text = session_.goesOnNotice();
   for (const std::string& notice : session_.takeNotices()) text += "\n\n" + notice;
   platform_.notify(text, {"New Game", [this] { newGame(); }});

@@ -210,6 +210,13 @@ void GameWindow::setVisible(WidgetId fixedButton, bool visible) {
   damage(FL_DAMAGE_ALL, button->x(), button->y(), button->w(), button->h());
 }
 
+bool GameWindow::pressable(WidgetId id) const {
+  for (const auto* buttons : {&actions_, &fixed_})
+    if (const auto found = buttons->find(id); found != buttons->end())
+      return found->second->visible();
+  return false;
+}
+
 void GameWindow::clearForNewGame() {
   notice_.close();
   instructions_.close();
