@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (const std::string noDisplay = mordavel::openDisplay(); !noDisplay.empty()) {
-    std::cerr << noDisplay << "\n";
+    std::fprintf(stderr, "%s\n", noDisplay.c_str());
     return mordavel::kNoDisplayStatus;
   }
   mordavel::Chance chance;
