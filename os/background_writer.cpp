@@ -20,7 +20,7 @@ std::thread withoutSignals(std::function<void()> body) {
 
 }  // namespace
 
-BackgroundWriter::BackgroundWriter() : thread_(withoutSignals([this] { run(); })) {}
+BackgroundWriter::BackgroundWriter() = default;
 
 BackgroundWriter::~BackgroundWriter() {
   {
@@ -28,13 +28,17 @@ BackgroundWriter::~BackgroundWriter() {
     stopping_ = true;
   }
   wake_.notify_one();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 void BackgroundWriter::post(std::function<void()> job) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     jobs_.push_back(std::move(job));
+    // The thread starts with the first job: until then the program runs
+    // on one thread, which is what starting it up costs least (C library
+    // streams lock only once there are two).
+    if (!thread_.joinable()) thread_ = withoutSignals([this] { run(); });
   }
   wake_.notify_one();
 }

@@ -1,5 +1,6 @@
 // One thread that writes the game's files, so that no press waits for a
-// disk: jobs run one at a time in the order they were posted.
+// disk: jobs run one at a time in the order they were posted. The thread
+// starts with the first job.
 #pragma once
 
 #include <condition_variable>
@@ -29,7 +30,7 @@ class BackgroundWriter {
   std::condition_variable wake_, idle_;
   std::deque<std::function<void()>> jobs_;
   bool busy_ = false, stopping_ = false;
-  std::thread thread_;  // last: starts once the rest exists
+  std::thread thread_;  // started by the first job
 };
 
 }  // namespace mordavel

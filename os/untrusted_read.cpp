@@ -56,12 +56,13 @@ KeptRead openRegular(const std::string& path, int& fd, off_t& size) {
   return ok;
 }
 
-// Reads exactly count bytes from the start of fd into out.
-bool readExactly(int fd, std::size_t count, std::string& out, std::string& why) {
+// Reads exactly count bytes of fd from offset at into out.
+bool readExactly(int fd, std::uint64_t at, std::size_t count, std::string& out, std::string& why) {
   out.resize(count);
   std::size_t done = 0;
   while (done < count) {
-    const ssize_t n = systemCalls().pread(fd, out.data() + done, count - done, static_cast<off_t>(done));
+    const ssize_t n =
+        systemCalls().pread(fd, out.data() + done, count - done, static_cast<off_t>(at + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       why = std::strerror(errno);
@@ -76,20 +77,22 @@ bool readExactly(int fd, std::size_t count, std::string& out, std::string& why) 
   return true;
 }
 
-KeptRead readBounded(const std::string& path, std::size_t maxBytes, bool prefixOnly) {
+// With range, the maxBytes bytes from offset at; else the whole file, when
+// it holds at most maxBytes.
+KeptRead readBounded(const std::string& path, std::uint64_t at, std::size_t maxBytes, bool range) {
   int fd = -1;
   off_t size = 0;
   KeptRead result = openRegular(path, fd, size);
   if (result.outcome == KeptRead::Outcome::Read) {
     const auto have = static_cast<unsigned long long>(size);
     std::size_t count = static_cast<std::size_t>(have);
-    if (prefixOnly) {
+    if (range) {
       count = maxBytes;
-      if (have < maxBytes) result = refused("it is shorter than it should be");
+      if (have < at || have - at < maxBytes) result = refused("it is shorter than it should be");
     } else if (have > maxBytes) {
       result = refused("it is too large");
     }
-    if (result.outcome == KeptRead::Outcome::Read && !readExactly(fd, count, result.bytes, result.why))
+    if (result.outcome == KeptRead::Outcome::Read && !readExactly(fd, range ? at : 0, count, result.bytes, result.why))
       result = refused(result.why);
   }
   if (fd >= 0) systemCalls().close(fd);
@@ -145,11 +148,11 @@ void pruneAside(const std::string& path, const std::string& kept) {
 }  // namespace
 
 KeptRead readKeptFile(const std::string& path, std::size_t maxBytes) {
-  return readBounded(path, maxBytes, false);
+  return readBounded(path, 0, maxBytes, false);
 }
 
-KeptRead readKeptPrefix(const std::string& path, std::size_t prefix) {
-  return readBounded(path, prefix, true);
+KeptRead readKeptRange(const std::string& path, std::uint64_t at, std::size_t length) {
+  return readBounded(path, at, length, true);
 }
 
 std::string fileTimestamp(std::time_t when) { return localTimeText(when, "%Y%m%d-%H%M%S"); }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <string>
 
@@ -22,9 +23,9 @@ struct KeptRead {
 // Reads the whole file at path when it is a regular file of at most
 // maxBytes.
 KeptRead readKeptFile(const std::string& path, std::size_t maxBytes);
-// Reads the first prefix bytes of the regular file at path, whatever
-// follows them; refuses a file shorter than that.
-KeptRead readKeptPrefix(const std::string& path, std::size_t prefix);
+// Reads the length bytes from offset at of the regular file at path,
+// whatever follows them; refuses a file shorter than that.
+KeptRead readKeptRange(const std::string& path, std::uint64_t at, std::size_t length);
 
 // The local time as 20250312-142501, for the names of files moved aside.
 std::string fileTimestamp(std::time_t when);

@@ -1,5 +1,6 @@
 #include "session/kept_session.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -12,20 +13,44 @@ namespace mordavel {
 namespace {
 
 // The session's own note in a kept game: whether the dice ran on a clock
-// that moves with the game (--seed), and whether the game was left between
-// a press and its tick; one "name value" a line. A reader ignores the lines
-// it does not know, so a note may gain lines without a new format. Games
-// kept before the map (format 1) also noted the rooms the player had seen,
-// a bit for each: their map is made of those rooms.
+// that moves with the game (--seed), whether the game was left between a
+// press and its tick, and the story's checkpoint (the mark of a part of it
+// from its start, checked when it was kept, so that a resume reads and
+// checks only what follows); one "name value" a line. A reader ignores the
+// lines it does not know, so a note may gain lines without a new format; a
+// note without a checkpoint has the whole story checked. Games kept before
+// the map (format 1) also noted the rooms the player had seen, a bit for
+// each: their map is made of those rooms.
 struct Note {
   bool steppedClock = false;
   bool tickOwed = false;
+  StoryMark checkpoint;
   std::uint32_t roomsSeen = 0;  // read, never written
 };
 
+std::string hex(std::uint64_t value) {
+  char digits[20];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
+  return std::string(digits, end);
+}
+
 std::string writeNote(const Note& note) {
   return std::string("stepped-clock ") + (note.steppedClock ? "1" : "0") + "\n" +
-         (note.tickOwed ? "tick-owed 1\n" : "");
+         (note.tickOwed ? "tick-owed 1\n" : "") +
+         (note.checkpoint.length > 0 ? "story-checkpoint " + hex(note.checkpoint.length) + " " +
+                                           hex(note.checkpoint.crc) + "\n"
+                                     : "");
+}
+
+// "LENGTH CRC" in hex; the mark of nothing when it is not that.
+StoryMark readCheckpoint(std::string_view text) {
+  StoryMark mark;
+  const char* end = text.data() + text.size();
+  auto read = std::from_chars(text.data(), end, mark.length, 16);
+  if (read.ec != std::errc() || read.ptr == end || *read.ptr != ' ') return {};
+  read = std::from_chars(read.ptr + 1, end, mark.crc, 16);
+  if (read.ec != std::errc() || read.ptr != end) return {};
+  return mark;
 }
 
 // Whatever the note holds, only these values come out of it.
@@ -45,6 +70,8 @@ Note readNote(std::string_view text) {
     }
     if (value("stepped-clock ") == "1") note.steppedClock = true;
     if (value("tick-owed ") == "1") note.tickOwed = true;
+    if (const std::string_view mark = value("story-checkpoint "); !mark.empty())
+      note.checkpoint = readCheckpoint(mark);
   }
   return note;
 }
@@ -60,20 +87,22 @@ std::string brokenNotice(const std::string& why, const std::string& movedTo,
          "), so a new game begins. The old one is kept as " + movedTo + ".";
 }
 
-std::optional<StoryMark> storyMarkOf(std::string_view snapshot, std::string& why) {
+std::optional<KeptStore::Marks> storyMarksOf(std::string_view snapshot, std::string& why) {
   const LoadResult read = readKeptInfo(snapshot);
   if (!read) {
     why = read.reason;
     return std::nullopt;
   }
-  return read.info.story;
+  return KeptStore::Marks{read.info.story, readNote(read.info.note).checkpoint};
 }
+
+// How far the checkpoint trails the story's end: at least the part a
+// resume shows, so that all of it is checked, and at most twice that.
+constexpr std::uint64_t kCheckpointStep = KeptStore::kStoryTail;
 
 std::string couldNotKeep(const std::string& error) {
   return "Mordavel could not keep your game (" + error + "): it tries again after your next move.";
 }
-
-std::uint32_t storyChecksum(std::string_view story) { return crc32(story); }
 
 // The times a game can have been kept at: from 2000 to 2100.
 constexpr std::int64_t kEarliest = 946684800, kLatest = 4102444800;
@@ -88,8 +117,10 @@ std::string keptTimeText(std::time_t when) { return localTimeText(when, "%Y-%m-%
 // pays only for the copy.
 struct KeptSession::Pending {
   KeptState state;
+  std::uint64_t at = 0;  // where story goes in the story kept (0: it is the whole story)
   std::string story;
-  bool whole = false, setAside = false;
+  bool setAside = false;
+  std::uint64_t generation = 0;  // of the story
 };
 
 // Passes everything on to the screen, noting the story and every change.
@@ -165,7 +196,7 @@ void KeptSession::open(bool newGame) {
     setAsideFirst_ = true;
     return;
   }
-  kept_ = store_->load(storyMarkOf, storyChecksum);
+  kept_ = store_->load(storyMarksOf);
   if (kept_.found == KeptStore::Loaded::Found::Broken)
     tell(brokenNotice(kept_.why, kept_.movedTo, kept_.moveError));
   if (kept_.found == KeptStore::Loaded::Found::Game)
@@ -186,9 +217,7 @@ std::string KeptSession::seedNotUsedNotice(std::uint32_t seed, const std::string
 
 void KeptSession::startTracking(Game& game, StoryMark from) {
   game_ = &game;
-  mark_ = StoryChecksum(from);
-  story_.clear();
-  unsent_.clear();
+  newStory(from);
   dirty_ = false;
   ended_ = false;
   pressLast_ = false;
@@ -206,7 +235,11 @@ bool KeptSession::resume(Game& game) {
     return false;
   }
   startTracking(game, restored.info.story);
-  story_ = std::move(kept.story);
+  tail_ = std::move(kept.story);
+  tailAt_ = kept.storyAt;
+  // What this resume checked of the story is the next one's checkpoint.
+  checkpoint_ = kept.checked;
+  candidate_ = restored.info.story;
   // A time no game was kept at (a clock gone wrong, a file made by hand)
   // gives way to the store's, and then to none.
   const auto sane = [](std::int64_t when) { return when >= kEarliest && when < kLatest; };
@@ -241,19 +274,58 @@ void KeptSession::startNew(Game& game, bool instead) {
 
 void KeptSession::noteStory(const std::string& text, bool replaced) {
   dirty_ = true;
-  if (!keeping()) return;
   if (replaced) {
-    mark_ = StoryChecksum();
-    story_.clear();
-    unsent_.clear();
+    newStory({});
     wholeNext_ = true;
   }
   mark_.append(text);
-  story_ += text;
-  unsent_ += text;
+  held_ += text;
+}
+
+void KeptSession::newStory(StoryMark from) {
+  mark_ = StoryChecksum(from);
+  held_.clear();
+  heldAt_ = sent_ = from.length;
+  checkpoint_ = candidate_ = {};
+  tail_.clear();
+  tailAt_ = 0;
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++generation_;
+}
+
+void KeptSession::dropKept() {
+  std::uint64_t kept = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (keptGeneration_ != generation_) return;
+    kept = keptUpTo_;
+  }
+  if (kept <= heldAt_) return;
+  held_.erase(0, static_cast<std::size_t>(std::min<std::uint64_t>(kept - heldAt_, held_.size())));
+  heldAt_ = kept;
+}
+
+std::optional<std::string> KeptSession::storyPart(std::uint64_t at, std::size_t length) {
+  const std::uint64_t end = std::min<std::uint64_t>(at + length, mark_.mark().length);
+  std::string out;
+  if (at >= end) return out;
+  if (at < heldAt_) {
+    // Older than what is held: the store has it, whole.
+    const auto count = static_cast<std::size_t>(std::min(end, heldAt_) - at);
+    if (!store_) return std::nullopt;
+    Store::Read kept = store_->readStory(at, count);
+    if (kept.outcome != Store::Read::Outcome::Read) return std::nullopt;
+    out = std::move(kept.bytes);
+    at += count;
+  }
+  if (at < end)
+    out.append(held_, static_cast<std::size_t>(at - heldAt_), static_cast<std::size_t>(end - at));
+  return out;
 }
 
 void KeptSession::afterEvent(const Event& event) {
+  // The front end has shown the kept story's end by now.
+  if (!tail_.empty()) std::string().swap(tail_);
   if (!game_) return;
   const bool ended = game_->app.gameEnded;
   if (ended && !ended_) gameEnded();
@@ -286,36 +358,41 @@ void KeptSession::run(std::function<void()> job) {
 
 void KeptSession::keepNow() {
   dirty_ = false;
-  if (!keeping()) {
-    unsent_.clear();
-    return;
+  // A copy that cannot keep holds its own story, for nothing else has it.
+  if (!keeping()) return;
+  dropKept();
+  const StoryMark now = mark_.mark();
+  if (now.length - candidate_.length >= kCheckpointStep) {
+    checkpoint_ = candidate_;
+    candidate_ = now;
   }
   Pending next;
   next.state = captureGame(*game_);
-  next.state.info.story = mark_.mark();
+  next.state.info.story = now;
   next.state.info.keptAt = std::time(nullptr);
-  next.state.info.note = writeNote({next.state.chance.hasClock, pressLast_});
+  next.state.info.note = writeNote({next.state.chance.hasClock, pressLast_, checkpoint_});
+  // After a keep that failed, the story goes again from where it is known
+  // to be whole; a new story goes whole.
   const bool failedBefore = writeFailed_.exchange(false);
-  next.whole = std::exchange(wholeNext_, false) || failedBefore;
-  if (next.whole)
-    next.story = story_;
-  else
-    next.story = std::move(unsent_);
-  unsent_.clear();
+  next.at = std::exchange(wholeNext_, false) ? 0 : failedBefore ? heldAt_ : sent_;
   next.setAside = std::exchange(setAsideFirst_, false);
+  sent_ = now.length;
 
   std::shared_ptr<Pending> pending;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    next.generation = generation_;
     if (open_) {
-      // The writer has not come to the last keep yet: one write for both.
-      if (next.whole) {
-        next.setAside = next.setAside || open_->setAside;
-        *open_ = std::move(next);
-      } else {
-        open_->story += next.story;
-        open_->state = std::move(next.state);
-      }
+      // The writer has not come to the last keep yet: one write for both,
+      // from the earlier of the two places (what was dropped is kept).
+      next.at = std::min(open_->at, next.at);
+      next.setAside = next.setAside || open_->setAside;
+    }
+    // What the store has confirmed need not go again.
+    next.at = std::max(heldAt_, next.at);
+    next.story = held_.substr(static_cast<std::size_t>(next.at - heldAt_));
+    if (open_) {
+      *open_ = std::move(next);
       return;
     }
     pending = open_ = std::make_shared<Pending>(std::move(next));
@@ -335,14 +412,15 @@ void KeptSession::keepNow() {
                      "), so this game will not be kept.");
       return;
     }
-    if (!store_->keep(encodeKept(p.state), p.story,
-                      p.whole ? KeptStore::StoryWrite::Whole : KeptStore::StoryWrite::Append,
-                      error)) {
+    if (!store_->keep(encodeKept(p.state), p.at, p.story, error)) {
       writeFailed_ = true;
       keptNot(error);
       tellFromWriter(couldNotKeep(error));
       return;
     }
+    std::lock_guard<std::mutex> lock(mutex_);
+    keptGeneration_ = p.generation;
+    keptUpTo_ = p.at + p.story.size();
     lastKeepFailed_ = false;
   });
 }

@@ -51,8 +51,8 @@ class KeptSession {
   // the new game is first kept.
   void open(bool newGame);
   // Once the game is built (and not started): the kept game goes on in it
-  // (true). Its story is then keptStory(), for the front end to show on its
-  // own screen as it can. False when there is none, or it could not be
+  // (true). The end of its story is then keptStory(), for the front end to
+  // show on its own screen as it can. False when there is none, or it could not be
   // restored (the player is told): then start a new one.
   bool resume(Game& game);
   // Starts a new game in a game just built (and not started). With instead,
@@ -60,8 +60,17 @@ class KeptSession {
   // one is first kept.
   void startNew(Game& game, bool instead = false);
 
-  // Valid from resume() until the next event.
-  const std::string& keptStory() const { return story_; }
+  // The kept story's last part (at most a few hundred kilobytes, from the
+  // start of a line), and where it begins in the whole story. Valid from
+  // resume() until the next event.
+  const std::string& keptStory() const { return tail_; }
+  std::uint64_t keptStoryAt() const { return tailAt_; }
+  // How long the whole story is, in bytes.
+  std::uint64_t storyLength() const { return mark_.mark().length; }
+  // length bytes of the story from at (fewer at its end), for the player
+  // to see again or save: the part not yet kept from memory, the rest from
+  // the store. Nothing when the store cannot give it back.
+  std::optional<std::string> storyPart(std::uint64_t at, std::size_t length);
   // The game that goes on was left between a press and the tick that acts
   // on it: the front end gives it that tick before anything else.
   bool tickOwed() const { return tickOwedAtResume_; }
@@ -118,6 +127,8 @@ class KeptSession {
   void noteStory(const std::string& text, bool replaced);
   void afterEvent(const Event& event);
   void startTracking(Game& game, StoryMark from);
+  void newStory(StoryMark from);
+  void dropKept();
   void keepNow();
   void gameEnded();
   void post(std::function<void()> job);
@@ -138,10 +149,17 @@ class KeptSession {
   std::time_t keptAt_ = 0;
   bool keptSteppedClock_ = false;
 
-  // The story since the game was built (or as it was kept), and its mark.
+  // The story's mark, and the part of it not known to be kept: what
+  // follows heldAt_. A copy that cannot keep holds all of its own story.
   StoryChecksum mark_;
-  std::string story_;
-  std::string unsent_;     // appended since the last keep was handed on
+  std::string held_;
+  std::uint64_t heldAt_ = 0;
+  std::uint64_t sent_ = 0;  // how much of it the keeps handed on so far hold
+  // The checkpoint kept in the note, and the mark that takes its place
+  // once the story has grown far enough past it.
+  StoryMark checkpoint_, candidate_;
+  std::string tail_;  // the kept story's end, as resume read it
+  std::uint64_t tailAt_ = 0;
   bool dirty_ = false;     // changed since the last keep
   bool wholeNext_ = true;  // the next keep sends the whole story
   bool setAsideFirst_ = false;
@@ -162,6 +180,8 @@ class KeptSession {
   std::vector<std::string> writerNotices_;
   std::vector<std::string> toldFromWriter_;
   std::atomic<int> inFlight_{0};
+  std::uint64_t generation_ = 0;  // of the story: one more for each new one
+  std::uint64_t keptGeneration_ = 0, keptUpTo_ = 0;  // the story kept whole so far
 };
 
 }  // namespace mordavel

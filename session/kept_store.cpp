@@ -1,5 +1,6 @@
 #include "session/kept_store.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace mordavel {
@@ -15,7 +16,7 @@ bool KeptStore::unusable(const std::string& error) {
   return false;
 }
 
-KeptStore::Loaded KeptStore::load(const MarkReader& mark, const Checksum& checksum) {
+KeptStore::Loaded KeptStore::load(const MarkReader& mark) {
   Loaded out;
   if (access_ != Access::Keeping) return out;
   const auto broken = [&](const std::string& why) {
@@ -31,21 +32,60 @@ KeptStore::Loaded KeptStore::load(const MarkReader& mark, const Checksum& checks
   if (snapshot.outcome == Outcome::Missing) return out;
   if (snapshot.outcome == Outcome::Refused) return broken(snapshot.why);
   std::string why;
-  const std::optional<StoryMark> storyMark = mark(snapshot.bytes, why);
-  if (!storyMark) return broken(why);
-  if (storyMark->length > kMaxStory) return broken("its story is too long");
+  const std::optional<Marks> marks = mark(snapshot.bytes, why);
+  if (!marks) return broken(why);
+  const std::uint64_t length = marks->story.length;
+  // A checkpoint past the story's end is none: the whole story is checked.
+  const StoryMark checkpoint = marks->checkpoint.length <= length ? marks->checkpoint : StoryMark{};
+  const std::uint64_t tailAt = length > kStoryTail ? length - kStoryTail : 0;
 
-  const auto length = static_cast<std::size_t>(storyMark->length);
-  Store::Read story = store_.readPrefix(Item::Story, length);
-  if (story.outcome == Outcome::Missing && length > 0) return broken("its story is missing");
-  if (story.outcome == Outcome::Refused) return broken("its story: " + story.why);
-  if (checksum(story.bytes) != storyMark->crc) return broken("its story does not belong to it");
+  // What follows the checkpoint is read a piece at a time and checked; only
+  // the story's last part is held.
+  const auto read = [&](std::uint64_t at, std::size_t count, std::string& why) {
+    Store::Read piece = store_.readRange(Item::Story, at, count);
+    if (piece.outcome == Outcome::Missing) why = "its story is missing";
+    if (piece.outcome == Outcome::Refused) why = "its story: " + piece.why;
+    return piece;
+  };
+  StoryChecksum sum(checkpoint);
+  out.checked = checkpoint;
+  std::string tail;
+  for (std::uint64_t at = checkpoint.length; at < length;) {
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kReadPiece, length - at));
+    Store::Read piece = read(at, count, why);
+    if (piece.outcome != Outcome::Read) return broken(why);
+    if (at + count > tailAt) {
+      const std::size_t skip = at < tailAt ? static_cast<std::size_t>(tailAt - at) : 0;
+      sum.append(std::string_view(piece.bytes).substr(0, skip));
+      if (at <= tailAt) out.checked = sum.mark();
+      sum.append(std::string_view(piece.bytes).substr(skip));
+      tail.append(piece.bytes, skip, std::string::npos);
+    } else {
+      sum.append(piece.bytes);
+    }
+    at += count;
+  }
+  if (sum.mark() != marks->story) return broken("its story does not belong to it");
+  // A checkpoint nearer the end than the part shown (a short story, or a
+  // note made by hand): what comes before it was checked when it was kept.
+  if (checkpoint.length > tailAt) {
+    Store::Read before = read(tailAt, static_cast<std::size_t>(checkpoint.length - tailAt), why);
+    if (before.outcome != Outcome::Read) return broken(why);
+    tail.insert(0, before.bytes);
+  }
+  // The part shown begins with a line, unless it is the whole story.
+  std::size_t from = 0;
+  if (tailAt > 0) {
+    const std::size_t newline = tail.find('\n');
+    from = newline == std::string::npos ? 0 : newline + 1;
+  }
 
   out.found = Loaded::Found::Game;
   out.snapshot = std::move(snapshot.bytes);
-  out.story = std::move(story.bytes);  // megabytes, after a long evening
+  out.story = tail.substr(from);
+  out.storyAt = tailAt + from;
   out.keptAt = snapshot.modified;
-  storyKept_ = storyMark->length;
+  storyKept_ = length;
   storyWhole_ = true;
   return out;
 }
@@ -58,7 +98,11 @@ std::string KeptStore::moveAside(std::string& error) {
   return moved;
 }
 
-bool KeptStore::keep(std::string_view snapshot, std::string_view story, StoryWrite how,
+Store::Read KeptStore::readStory(std::uint64_t at, std::size_t length) {
+  return store_.readRange(Item::Story, at, length);
+}
+
+bool KeptStore::keep(std::string_view snapshot, std::uint64_t at, std::string_view story,
                      std::string& error) {
   if (access_ != Access::Keeping) {
     error = problem_.empty() ? "another copy of the game keeps it" : problem_;
@@ -66,29 +110,26 @@ bool KeptStore::keep(std::string_view snapshot, std::string_view story, StoryWri
   }
   // The story first, then the snapshot that counts it: whatever stops in
   // between, the snapshot kept counts a story that is there.
-  if (how == StoryWrite::Whole) {
+  if (at == 0) {
     storyWhole_ = false;
     if (!store_.write(Item::Story, story, error)) return false;
-    storyKept_ = story.size();
     storyWhole_ = true;
   } else {
-    if (!storyWhole_) {
+    if (!storyWhole_ || at > storyKept_) {
       error = "the story kept is not whole";
       return false;
     }
-    if (!store_.append(Item::Story, storyKept_, story, error)) {
-      // What lies at the end of the story is no longer known: the next
-      // keep writes it whole.
-      storyWhole_ = false;
+    if (!store_.append(Item::Story, at, story, error)) {
+      // What lies after at is no longer known; what lies before it is as
+      // it was: the next keep writes from there.
+      storyKept_ = at;
       return false;
     }
-    storyKept_ += story.size();
   }
-  if (!store_.write(Item::State, snapshot, error)) {
-    storyWhole_ = false;
-    return false;
-  }
-  return true;
+  storyKept_ = at + story.size();
+  // A snapshot that could not be written leaves the story whole: the one
+  // kept before counts less of it.
+  return store_.write(Item::State, snapshot, error);
 }
 
 bool KeptStore::forget(std::string& error) {

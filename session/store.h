@@ -53,9 +53,10 @@ class Store {
 
   // All of item, when it holds at most most bytes.
   virtual Read read(Item item, std::size_t most) = 0;
-  // The first length bytes of item, whatever follows them; Refused when it
-  // is shorter. Unless a store can read just those, all of it is read.
-  virtual Read readPrefix(Item item, std::size_t length);
+  // The length bytes of item from offset at, whatever follows them;
+  // Refused when it is shorter. Unless a store can read just those, all of
+  // it is read (the story may be a lifetime's: the files read just those).
+  virtual Read readRange(Item item, std::uint64_t at, std::size_t length);
   // Replaces item whole, or leaves it as it was.
   virtual bool write(Item item, std::string_view bytes, std::string& error) = 0;
   // Writes bytes at offset at of item, dropping whatever lay beyond it,

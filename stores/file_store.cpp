@@ -224,19 +224,19 @@ void FileStore::unlockScores() {
   scoresLockFd_ = -1;
 }
 
-Store::Read FileStore::readGame(Item item, std::size_t bytes, bool prefix) {
+Store::Read FileStore::readGame(Item item, std::uint64_t at, std::size_t bytes, bool range) {
   const std::string game = inState("game");
   struct stat st {};
   if (lstat(game.c_str(), &st) != 0)
     return errno == ENOENT ? Read{} : refused(std::strerror(errno));
   if (!S_ISDIR(st.st_mode)) return refused("it is not a folder");
   const std::string path = where(item);
-  return fromKept(prefix ? readKeptPrefix(path, bytes) : readKeptFile(path, bytes));
+  return fromKept(range ? readKeptRange(path, at, bytes) : readKeptFile(path, bytes));
 }
 
 Store::Read FileStore::read(Item item, std::size_t most) {
   if (folderOf(item).empty()) return {};
-  if (item == Item::State || item == Item::Story) return readGame(item, most, false);
+  if (item == Item::State || item == Item::Story) return readGame(item, 0, most, false);
   // A file where the folder (or one above it) should be: nothing can have
   // been kept there.
   struct stat folder {};
@@ -246,10 +246,10 @@ Store::Read FileStore::read(Item item, std::size_t most) {
   return fromKept(readKeptFile(where(item), most));
 }
 
-Store::Read FileStore::readPrefix(Item item, std::size_t length) {
+Store::Read FileStore::readRange(Item item, std::uint64_t at, std::size_t length) {
   if (folderOf(item).empty()) return {};
-  if (item == Item::State || item == Item::Story) return readGame(item, length, true);
-  return fromKept(readKeptPrefix(where(item), length));
+  if (item == Item::State || item == Item::Story) return readGame(item, at, length, true);
+  return fromKept(readKeptRange(where(item), at, length));
 }
 
 bool FileStore::write(Item item, std::string_view bytes, std::string& error) {

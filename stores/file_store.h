@@ -35,7 +35,7 @@ class FileStore : public Store {
   void unlockScores() override;
 
   Read read(Item item, std::size_t most) override;
-  Read readPrefix(Item item, std::size_t length) override;
+  Read readRange(Item item, std::uint64_t at, std::size_t length) override;
   bool write(Item item, std::string_view bytes, std::string& error) override;
   bool append(Item item, std::uint64_t at, std::string_view bytes, std::string& error) override;
   bool remove(Item item, std::string& error) override;
@@ -49,7 +49,7 @@ class FileStore : public Store {
  private:
   std::string folderOf(Item item) const;
   std::string inState(const char* name) const { return state_ + "/" + name; }
-  Read readGame(Item item, std::size_t bytes, bool prefix);
+  Read readGame(Item item, std::uint64_t at, std::size_t bytes, bool range);
   void closeStory();
   void clearLeftovers();
 

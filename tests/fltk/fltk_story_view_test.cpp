@@ -2,20 +2,24 @@
 // fed the same text (the stock display the stock way, the view the way the
 // game feeds it), the two must show the same pixels at the end of a long
 // story, scrolled back, after a zoom and after a resize, and select all and
-// copy must give the story's text.
+// copy must give the story's text. Held by its end, the view brings the
+// older story back when it is scrolled to its top.
 // The harness comes first: Xlib's macros would break GoogleTest's headers.
 #include "fltk/harness.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Scrollbar.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Display.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <memory>
+#include <optional>
 
 #include "ui/fltk/fltk_story_view.h"
 
@@ -268,6 +272,81 @@ TEST_F(SideBySide, ReplacingTheStoryShowsItsTopAndLaysItOutAfresh) {
   EXPECT_TRUE(sameOnScreen("replaced"));
   for (int press = 0; press < 5; ++press) bothAppend(second.substr(press * kPress, kPress));
   EXPECT_TRUE(sameOnScreen("replaced then pressed"));
+}
+
+}  // namespace
+
+namespace {
+
+// The story held by its end, as the game window holds a lifetime's.
+class HeldByItsEnd : public SideBySide {
+ protected:
+  static constexpr int kMost = 64 << 10, kKept = 32 << 10;
+
+  void SetUp() override {
+    SideBySide::SetUp();
+    view_->holdAtMost(kMost, kKept);
+    view_->storyFrom([this](std::uint64_t at, std::size_t length) -> std::optional<std::string> {
+      if (failing_) return std::nullopt;
+      return story_.substr(static_cast<std::size_t>(at), length);
+    });
+    for (std::size_t at = 0; at < story_.size(); at += kPress) view_->append(story_.substr(at, kPress));
+  }
+
+  std::string held() const {
+    char* text = viewText_.text();
+    std::string out(text);
+    std::free(text);
+    return out;
+  }
+  // Scrolls to the top of what the view holds, as the scroll bar does
+  // when the player drags it there.
+  void scrollToTheTop() {
+    for (int i = 0; i < view_->children(); ++i) {
+      auto* bar = dynamic_cast<Fl_Scrollbar*>(view_->child(i));
+      if (!bar || bar->type() != FL_VERTICAL) continue;
+      bar->value(static_cast<int>(bar->minimum()));
+      bar->do_callback();
+    }
+  }
+
+  const std::string story_ = storyText(400'000);
+  bool failing_ = false;
+};
+
+TEST_F(HeldByItsEnd, TheOlderStoryComesBackAtTheTopWithTheSameLinesInView) {
+  ASSERT_LE(viewText_.length(), kMost);
+  EXPECT_EQ(view_->heldFrom() + static_cast<std::uint64_t>(viewText_.length()), story_.size());
+  EXPECT_EQ(held(), story_.substr(view_->heldFrom()));
+  EXPECT_EQ(story_[view_->heldFrom() - 1], '\n');
+  EXPECT_EQ(view_->wholeStory(), story_);
+
+  // What cannot be read stays where it is.
+  failing_ = true;
+  const std::uint64_t from = view_->heldFrom();
+  scrollToTheTop();
+  EXPECT_EQ(view_->heldFrom(), from);
+  EXPECT_EQ(view_->wholeStory(), std::nullopt);
+  failing_ = false;
+
+  int backs = 0;
+  while (view_->heldFrom() > 0 && backs++ < 20) {
+    const std::uint64_t before = view_->heldFrom();
+    scrollToTheTop();
+    ASSERT_LT(view_->heldFrom(), before);
+    EXPECT_EQ(held(), story_.substr(view_->heldFrom()));
+    // The line that was at the top still is, below what came back.
+    const int was = static_cast<int>(before - view_->heldFrom());
+    int x = 0, y = 0;
+    EXPECT_NE(view_->position_to_xy(was, &x, &y), 0) << "scrolled away from where the player was";
+    EXPECT_EQ(view_->position_to_xy(was - 1, &x, &y), 0) << "the line before shows too";
+  }
+  EXPECT_EQ(held(), story_);
+
+  // The next press lets the head go again, and brings the end into view.
+  view_->append("\nWHAT DO YOU WANT TO DO? ");
+  EXPECT_LE(viewText_.length(), kMost);
+  EXPECT_EQ(view_->wholeStory(), story_ + "\nWHAT DO YOU WANT TO DO? ");
 }
 
 }  // namespace

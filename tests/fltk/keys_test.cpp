@@ -337,6 +337,42 @@ TEST(Transcript, TheFirstSaveInAFreshHomeMakesNothingButTheStory) {
   EXPECT_TRUE(made.empty()) << "made beside the game's own: " << ::testing::PrintToString(made);
 }
 
+// A long story, made as a player makes one: presses piped into the
+// terminal game, kept in folder (seeded: the same story every time, its
+// game under way at the end).
+std::string playLong(const fs::path& folder, int presses) {
+  std::string input;
+  unsigned state = 1;
+  for (int n = 0; n < presses; ++n) {
+    state = state * 1103515245u + 12345u;
+    input += std::string(1, "123456789rc"[(state >> 16) % 11]) + "\n";
+  }
+  Command text({MORDAVEL_TEXT_BINARY, "--seed", "1"});
+  text.env = keptEnvironment(folder);
+  text.env["HOME"] = folder.string();
+  text.unset = {"DISPLAY"};
+  const Finished played = mordavel::testing::run(text, input);
+  EXPECT_EQ(played.status, 0) << played.told();
+  return readFile(folder / "XDG_STATE_HOME/mordavel/game/story");
+}
+
+TEST(Transcript, ALongStoryIsHeldByItsEndAndCtrlSSavesAllOfIt) {
+  TempDir folder;
+  const std::string whole = playLong(folder.path(), 6000);
+  ASSERT_GT(whole.size(), std::size_t{600} << 10) << "the story is too short to be held by its end";
+  RunningGame game(RunningGame::Setup().homeAt(folder.path()).keptIn(folder.path()));
+  ASSERT_FALSE(game.window.empty());
+  const std::string held = game.story();
+  EXPECT_LE(held.size(), std::size_t{512} << 10);
+  EXPECT_GT(held.size(), std::size_t{200} << 10);
+  EXPECT_TRUE(RunningGame::endsWith(whole, held)) << "the story area holds another story";
+
+  ASSERT_NO_FATAL_FAILURE(save(game, (folder.path() / "lifetime.txt").string()));
+  waitFor([&] { return fs::exists(folder.path() / "lifetime.txt"); });
+  EXPECT_EQ(readFile(folder.path() / "lifetime.txt"), whole);
+  EXPECT_EQ(game.close(), 0);
+}
+
 TEST(TranscriptFailure, AFolderThatCannotBeWrittenIsToldAndLeavesNoFile) {
   // Two ways a save fails: a home folder where no file can be made (nobody,
   // root included, can make one at the top of /proc), and a writable one

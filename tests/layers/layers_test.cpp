@@ -36,8 +36,8 @@ const std::map<std::string, std::set<std::string>>& layers() {
     t["session"] = with(t["keep"], {"session"});
     t["os"] = {"os", "formats"};
     t["stores"] = with(with(t["session"], {"stores"}), {"os"});
-    t["ui/text"] = with(t["stores"], {"ui/text"});
-    t["ui/fltk"] = with(with(t["stores"], {"ui/fltk"}), {"picture"});
+    t["ui/text"] = with(t["stores"], {"ui/text", "docs"});
+    t["ui/fltk"] = with(with(t["stores"], {"ui/fltk", "docs"}), {"picture"});
     t["ui/web"] = with(t["session"], {"ui/web"});
     return t;
   }();

@@ -60,7 +60,34 @@ Store::Read RecordingStore::read(Item item, std::size_t most) {
   }
   out.outcome = Read::Outcome::Read;
   out.bytes = kept->second;
+  noteRead(item, out.bytes.size());
   return out;
+}
+
+Store::Read RecordingStore::readRange(Item item, std::uint64_t at, std::size_t length) {
+  Read out;
+  if (const auto bad = refused.find(item); bad != refused.end()) {
+    out.outcome = Read::Outcome::Refused;
+    out.why = bad->second;
+    return out;
+  }
+  const auto kept = items.find(item);
+  if (kept == items.end()) return out;
+  if (kept->second.size() < at || kept->second.size() - at < length) {
+    out.outcome = Read::Outcome::Refused;
+    out.why = "it is shorter than it should be";
+    return out;
+  }
+  out.outcome = Read::Outcome::Read;
+  out.bytes = kept->second.substr(static_cast<std::size_t>(at), length);
+  noteRead(item, length);
+  return out;
+}
+
+void RecordingStore::noteRead(Item item, std::size_t bytes) {
+  if (item != Item::Story) return;
+  storyRead += bytes;
+  mostStoryRead = std::max(mostStoryRead, bytes);
 }
 
 

@@ -19,6 +19,7 @@ class RecordingStore : public Store {
   bool lockScores(std::string& error) override;
   void unlockScores() override { scoresLocked = false; }
   Read read(Item item, std::size_t most) override;
+  Read readRange(Item item, std::uint64_t at, std::size_t length) override;
   bool write(Item item, std::string_view bytes, std::string& error) override;
   bool append(Item item, std::uint64_t at, std::string_view bytes, std::string& error) override;
   bool remove(Item item, std::string& error) override;
@@ -37,12 +38,16 @@ class RecordingStore : public Store {
   // Every call that changes something or takes a lock, as "write state",
   // "append story", "lock game"...
   std::vector<std::string> calls;
+  // The story's bytes read back: in all, and the most at once.
+  std::uint64_t storyRead = 0;
+  std::size_t mostStoryRead = 0;
   // When set, the call that makes calls that long fails; failed counts the
   // failures.
   int failAt = 0, failed = 0;
 
  private:
   bool fails(const std::string& call, std::string& error);
+  void noteRead(Item item, std::size_t bytes);
 };
 
 }  // namespace mordavel::testing

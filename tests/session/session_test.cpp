@@ -160,6 +160,59 @@ TEST(Session, AGameLeftBetweenAPressAndItsTickActsOnThatPressWhenItGoesOn) {
   EXPECT_FALSE(fourth.session().tickOwed());
 }
 
+// Years of play kept by a version that kept no checkpoint: the first
+// resume checks the whole story a piece at a time, its keeps then carry a
+// checkpoint, and the next resume reads little more than the end it shows.
+TEST(Session, AGameKeptForALifetimeGoesOnReadingOnlyTheEndOfItsStory) {
+  RecordingStore store;
+  {
+    Play first(store);
+    for (int m = 0; m < 3; ++m) first.move();
+  }
+  std::string years;
+  while (years.size() < (std::size_t{2} << 20)) years += "You go east, then west.\n";
+  const std::string before = years + store.items[Item::Story];
+  store.items[Item::Story] = before;
+  KeptState state;
+  ASSERT_TRUE(decodeKept(store.items[Item::State], state));
+  state.info.story = StoryChecksum::of(before);
+  store.items[Item::State] = encodeKept(state);
+  const auto checkpointed = [&store] {
+    KeptState kept;
+    return decodeKept(store.items[Item::State], kept) &&
+           kept.info.note.find("story-checkpoint ") != std::string::npos;
+  };
+  ASSERT_FALSE(checkpointed());
+
+  std::string whole;
+  {
+    Play second(store);
+    ASSERT_TRUE(second.resumed);
+    EXPECT_LE(store.mostStoryRead, KeptStore::kReadPiece);
+    EXPECT_LE(second.kept.size(), KeptStore::kStoryTail);
+    EXPECT_GT(second.kept.size(), KeptStore::kStoryTail / 2);
+    EXPECT_EQ(before.substr(before.size() - second.kept.size()), second.kept);
+    for (int m = 0; m < 3; ++m) second.move();
+    whole = before.substr(0, before.size() - second.kept.size()) + second.story();
+  }
+  EXPECT_TRUE(checkpointed());
+  EXPECT_EQ(store.items[Item::Story], whole);
+
+  store.storyRead = 0;
+  Play third(store);
+  ASSERT_TRUE(third.resumed);
+  EXPECT_LE(store.storyRead, 3 * KeptStore::kStoryTail);
+  EXPECT_EQ(whole.substr(whole.size() - third.kept.size()), third.kept);
+  // What the window brings back when the player scrolls up, and a
+  // transcript, come from the store and from what is not yet kept.
+  third.move();
+  const std::string now = whole.substr(0, whole.size() - third.kept.size()) + third.story();
+  EXPECT_EQ(third.session().storyLength(), now.size());
+  EXPECT_EQ(third.session().storyPart(0, 100), now.substr(0, 100));
+  const std::uint64_t late = now.size() - 300;
+  EXPECT_EQ(third.session().storyPart(late, 1000), now.substr(late));
+}
+
 TEST(Session, SaysWhenTheGameThatGoesOnWasKeptAndHowToStartAnother) {
   RecordingStore store;
   { Play(store).move(); }

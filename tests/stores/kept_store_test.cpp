@@ -28,18 +28,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::uint32_t fnv(std::string_view text) {
-  std::uint32_t h = 2166136261u;
-  for (unsigned char c : text) h = (h ^ c) * 16777619u;
-  return h;
-}
-
 // A snapshot that names its story the way the game's do.
 std::string snapshotFor(const std::string& story, const std::string& state) {
-  return std::to_string(story.size()) + " " + std::to_string(fnv(story)) + "|" + state;
+  return std::to_string(story.size()) + " " + std::to_string(StoryChecksum::of(story).crc) + "|" +
+         state;
 }
 
-std::optional<StoryMark> readMark(std::string_view snapshot, std::string& why) {
+std::optional<KeptStore::Marks> readMark(std::string_view snapshot, std::string& why) {
   StoryMark mark;
   const char* at = snapshot.data();
   const char* end = at + snapshot.size();
@@ -50,7 +45,7 @@ std::optional<StoryMark> readMark(std::string_view snapshot, std::string& why) {
     why = "it is not a kept game";
     return std::nullopt;
   }
-  return mark;
+  return KeptStore::Marks{mark, {}};
 }
 
 std::string readAll(const fs::path& path) {
@@ -74,12 +69,9 @@ class KeptFolder : private Files, public KeptStore {
   explicit KeptFolder(const std::string& folder) : Files(folder), KeptStore(files) {}
 };
 
-constexpr auto kWhole = KeptStore::StoryWrite::Whole;
-constexpr auto kAppend = KeptStore::StoryWrite::Append;
-
 class KeptStoreTest : public ::testing::Test {
  protected:
-  KeptStore::Loaded load(KeptStore& store) { return store.load(readMark, fnv); }
+  KeptStore::Loaded load(KeptStore& store) { return store.load(readMark); }
 
   // Keeps a game whose story grew by each of parts in turn.
   void keepGame(KeptStore& store, const std::vector<std::string>& parts,
@@ -87,7 +79,8 @@ class KeptStoreTest : public ::testing::Test {
     std::string story, error;
     for (std::size_t i = 0; i < parts.size(); ++i) {
       story += parts[i];
-      ASSERT_TRUE(store.keep(snapshotFor(story, state), parts[i], i == 0 ? kWhole : kAppend, error))
+      ASSERT_TRUE(store.keep(snapshotFor(story, state), i == 0 ? 0 : story.size() - parts[i].size(),
+                             parts[i], error))
           << error;
     }
   }
@@ -131,7 +124,7 @@ TEST_F(KeptStoreTest, ATornOrExtraTailOfTheStoryIsDroppedAndTheGameGoesOnFromIts
     const KeptStore::Loaded loaded = load(store);
     ASSERT_EQ(loaded.found, KeptStore::Loaded::Found::Game) << loaded.why;
     EXPECT_EQ(loaded.story, "one\ntwo\n");
-    ASSERT_TRUE(store.keep(snapshotFor("one\ntwo\nthree\n", "s"), "three\n", kAppend, error))
+    ASSERT_TRUE(store.keep(snapshotFor("one\ntwo\nthree\n", "s"), 8, "three\n", error))
         << error;
   }
   EXPECT_EQ(readAll(game_ / "story"), "one\ntwo\nthree\n");
@@ -147,7 +140,7 @@ TEST_F(KeptStoreTest, ASecondCopyNeitherReadsNorWritesWhileTheFirstHoldsTheGame)
     EXPECT_EQ(second.access(), KeptStore::Access::Elsewhere);
     EXPECT_EQ(load(second).found, KeptStore::Loaded::Found::Nothing);
     std::string error;
-    EXPECT_FALSE(second.keep(snapshotFor("x", "s"), "x", kWhole, error));
+    EXPECT_FALSE(second.keep(snapshotFor("x", "s"), 0, "x", error));
     EXPECT_TRUE(second.setAside(error));
     EXPECT_TRUE(second.forget(error));
   }
@@ -183,7 +176,7 @@ TEST_F(KeptStoreTest, AFinishedGameIsNoLongerKeptButARestartedOneFollowsOnItsSto
     EXPECT_EQ(load(reader).found, KeptStore::Loaded::Found::Nothing);
   }
   const std::string whole = "game one\nGAME OVER\nRestart Game\n";
-  ASSERT_TRUE(store.keep(snapshotFor(whole, "restarted"), "Restart Game\n", kAppend, error)) << error;
+  ASSERT_TRUE(store.keep(snapshotFor(whole, "restarted"), 19, "Restart Game\n", error)) << error;
   EXPECT_EQ(readAll(game_ / "story"), whole);
   EXPECT_EQ(readAll(game_ / "state"), snapshotFor(whole, "restarted"));
 }
@@ -217,7 +210,7 @@ TEST_F(KeptStoreTest, AGameThatCannotBeSetAsideIsNeitherLostNorOverwritten) {
   EXPECT_FALSE(store.setAside(error));
   EXPECT_EQ(store.access(), KeptStore::Access::Unusable);
   EXPECT_NE(store.problem().find("cannot replace"), std::string::npos) << store.problem();
-  EXPECT_FALSE(store.keep(snapshotFor("new\n", "s"), "new\n", kWhole, error));
+  EXPECT_FALSE(store.keep(snapshotFor("new\n", "s"), 0, "new\n", error));
   EXPECT_EQ(readAll(game_ / "story"), "the next game\n");
   EXPECT_EQ(readAll(folder_ / "backup" / "story"), "the kept game\n");
 }
@@ -231,7 +224,7 @@ TEST_F(KeptStoreTest, AFolderThatIsALinkIsNotUsedAndNothingIsWrittenWhereItLeads
   EXPECT_EQ(store.access(), KeptStore::Access::Unusable);
   EXPECT_EQ(store.problem(), folder_.string() + " is a link, and nothing is kept through one");
   std::string error;
-  EXPECT_FALSE(store.keep(snapshotFor("new\n", "s"), "new\n", kWhole, error));
+  EXPECT_FALSE(store.keep(snapshotFor("new\n", "s"), 0, "new\n", error));
   EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
@@ -264,7 +257,7 @@ TEST_F(KeptStoreTest, AFailedKeepLeavesThePreviousGameAndTheNextKeepWritesWhatWa
   struct rlimit small = before;
   small.rlim_cur = 10;
   setrlimit(RLIMIT_FSIZE, &small);
-  const bool kept = store.keep(snapshotFor("start\nlonger text\n", "s"), "longer text\n", kAppend, error);
+  const bool kept = store.keep(snapshotFor("start\nlonger text\n", "s"), 6, "longer text\n", error);
   setrlimit(RLIMIT_FSIZE, &before);
   signal(SIGXFSZ, SIG_DFL);
   EXPECT_FALSE(kept);
@@ -272,12 +265,12 @@ TEST_F(KeptStoreTest, AFailedKeepLeavesThePreviousGameAndTheNextKeepWritesWhatWa
   EXPECT_EQ(readAll(game_ / "story").substr(0, 6), "start\n");
   EXPECT_EQ(readAll(game_ / "state"), snapshotFor("start\n", "state"));
 
-  // What stands after the kept story is no longer known: only the whole
-  // story is taken.
+  // What stands after the kept story is no longer known: a keep from
+  // further on is refused, one from where it is whole drops it.
   const std::string whole = "start\nlonger text\nmore\n";
-  EXPECT_FALSE(store.keep(snapshotFor(whole, "s"), "longer text\nmore\n", kAppend, error));
+  EXPECT_FALSE(store.keep(snapshotFor(whole, "s"), 18, "more\n", error));
   EXPECT_EQ(readAll(game_ / "state"), snapshotFor("start\n", "state"));
-  ASSERT_TRUE(store.keep(snapshotFor(whole, "s"), whole, kWhole, error)) << error;
+  ASSERT_TRUE(store.keep(snapshotFor(whole, "s"), 6, "longer text\nmore\n", error)) << error;
   EXPECT_EQ(readAll(game_ / "story"), whole);
   EXPECT_EQ(readAll(game_ / "state"), snapshotFor(whole, "s"));
 }
@@ -288,7 +281,7 @@ TEST_F(KeptStoreTest, AFolderThatCannotBeMadeLeavesTheStoreUnusableAndSaysWhy) {
   EXPECT_EQ(store.access(), KeptStore::Access::Unusable);
   EXPECT_NE(store.problem().find("cannot make"), std::string::npos) << store.problem();
   std::string error;
-  EXPECT_FALSE(store.keep(snapshotFor("x", "s"), "x", kWhole, error));
+  EXPECT_FALSE(store.keep(snapshotFor("x", "s"), 0, "x", error));
   EXPECT_EQ(error, store.problem());
 }
 
@@ -308,7 +301,7 @@ TEST_F(KeptStoreTest, ABrokenGameThatCannotBeMovedAsideStaysAsItWasAndNothingIsK
   EXPECT_EQ(store.problem(), "cannot move " + (game_ / "state").string() +
                                  " aside: Input/output error");
   std::string error;
-  EXPECT_FALSE(store.keep(snapshotFor("new\n", "s"), "new\n", kWhole, error));
+  EXPECT_FALSE(store.keep(snapshotFor("new\n", "s"), 0, "new\n", error));
   EXPECT_EQ(readAll(game_ / "state"), "garbage");
   EXPECT_EQ(readAll(game_ / "story"), "one\ntwo\n");
 }
@@ -367,10 +360,8 @@ const BadGame kBadGames[] = {
        fs::remove(g / "story");
        mkfifo((g / "story").c_str(), 0600);
      }},
-    {"StoryLongerThanAnyGame", "its story is too long",
-     [](const fs::path& g) {
-       writeAll(g / "state", std::to_string(KeptStore::kMaxStory + 1) + " 0|s");
-     }},
+    {"StoryLongerThanItsFile", "its story: it is shorter than it should be",
+     [](const fs::path& g) { writeAll(g / "state", std::to_string(std::uint64_t{1} << 40) + " 0|s"); }},
     {"GameIsAFile", "it is not a folder",
      [](const fs::path& g) {
        fs::remove_all(g);
@@ -403,7 +394,7 @@ TEST_P(BadKeptGame, IsMovedAsideWholeAndTheNextGameStartsAfresh) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(game_)));
 
   std::string error;
-  ASSERT_TRUE(store.keep(snapshotFor("new\n", "s"), "new\n", kWhole, error)) << error;
+  ASSERT_TRUE(store.keep(snapshotFor("new\n", "s"), 0, "new\n", error)) << error;
   EXPECT_EQ(readAll(game_ / "story"), "new\n");
 }
 

@@ -17,6 +17,7 @@
 
 #include "app/game.h"
 #include "keep/kept_game.h"
+#include "keep/kept_state.h"
 #include "support/recording_platform.h"
 #include "text/child.h"
 #include "text/seeded_moves.h"
@@ -208,6 +209,31 @@ struct Spoiled {
 void writeBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
+
+TEST(TextKept, AGameWithALifetimesStoryGoesOnWithItsLastMove) {
+  const Home home;
+  const Finished first = home.run({"--seed", "5"}, "1\n");
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::string east = first.out.substr(first.out.find(kEast));
+  // Years of play before that move, kept as a version without checkpoints
+  // kept them: the whole story is checked, a piece at a time.
+  std::string story;
+  while (story.size() < (std::size_t{3} << 20)) story += "You go east, then west.\n\n";
+  story += readBytes(home.game() / "story");
+  writeBytes(home.game() / "story", story);
+  KeptState state;
+  ASSERT_TRUE(decodeKept(readBytes(home.game() / "state"), state));
+  state.info.story = StoryChecksum::of(story);
+  writeBytes(home.game() / "state", encodeKept(state));
+
+  const Finished again = home.run({}, "");
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.err, "");
+  EXPECT_EQ(again.out.substr(0, again.out.find("Your game from ")),
+            east.substr(0, east.find("Choices:")));
+  EXPECT_EQ(afterGoesOn(again.out), east.substr(east.find("Choices:")));
+}
+
 void replaceWith(const fs::path& path, const std::function<void(const fs::path&)>& make) {
   fs::remove(path);
   make(path);

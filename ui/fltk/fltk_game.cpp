@@ -31,6 +31,8 @@ FltkGame::FltkGame(Chance& chance)
       settingsFile_(store_),
       chance_(chance) {
   platform_.onNewGame([this] { newGame(); });
+  platform_.storyFrom(
+      [this](std::uint64_t at, std::size_t length) { return session_.storyPart(at, length); });
   platform_.onShowScores([this] { showScores(); });
   platform_.onSettingsChanged([this] { settingsChanged(); });
   platform_.onMap([this] { return game_ ? castleMap(*game_) : CastleMap{}; });
@@ -98,7 +100,9 @@ void FltkGame::start(bool freshGame, std::optional<std::uint32_t> seed) {
   }
   // The story as it was, its end in view: the kept story is the screen's,
   // not the game's to tell again.
-  platform_.appendStory(session_.keptStory());
+  platform_.showKeptStory(session_.keptStory(), session_.keptStoryAt());
+  // It goes on after its last tick, or with the one it was left owing.
+  platform_.oweTick(session_.tickOwed());
   std::string text = session_.goesOnNotice();
   for (const std::string& notice : session_.takeNotices()) text += "\n\n" + notice;
   platform_.notify(text, {"New Game", [this] { newGame(); }});

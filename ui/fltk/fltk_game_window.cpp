@@ -21,6 +21,10 @@ namespace mordavel {
 
 namespace {
 
+// The story area holds at most this much of the story's end (bytes), and
+// this much once it has let the head go.
+constexpr int kMostStoryHeld = 512 << 10, kStoryKeptHeld = 256 << 10;
+
 // The story's text sizes at the window's opening width; Ctrl+plus and
 // Ctrl+minus step through them. A wider story area has them larger in
 // proportion, so that its lines keep the length they have at 800 by 600.
@@ -71,6 +75,9 @@ GameWindow::GameWindow(const std::string& title, const std::string& visitLabel, 
   story_->buffer(&buffer_);
   story_->textfont(kStoryFont);
   story_->textsize(kStoryFontSize);
+  // A lifetime's story is laid out no more than its end: older parts come
+  // back when the player scrolls up to them.
+  story_->holdAtMost(kMostStoryHeld, kStoryKeptHeld);
   storyOpenW_ = story_->w();
 
   picture_ = new PicturePanel(first.picture.x, first.picture.y, first.picture.w, first.picture.h);
@@ -201,6 +208,13 @@ void GameWindow::setVisible(WidgetId fixedButton, bool visible) {
   button->clear_visible();
   if (Fl::focus() == button) Fl::focus(nullptr);
   damage(FL_DAMAGE_ALL, button->x(), button->y(), button->w(), button->h());
+}
+
+bool GameWindow::pressable(WidgetId id) const {
+  for (const auto* buttons : {&actions_, &fixed_})
+    if (const auto found = buttons->find(id); found != buttons->end())
+      return found->second->visible();
+  return false;
 }
 
 void GameWindow::clearForNewGame() {

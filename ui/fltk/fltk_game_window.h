@@ -41,6 +41,9 @@ class GameWindow : public Fl_Double_Window {
     std::function<void()> showScores;     // Ctrl+R
     std::function<void()> changed;        // the text size, or the window's size or place
     std::function<CastleMap()> map;       // the map of the game as it stands
+    // Before a key picks its button: the game catches up with the tick
+    // owed to the last press, which may change the buttons.
+    std::function<void()> settle;
   };
 
   // Opens at 800 by 600 wherever the desktop puts it, and can grow from
@@ -79,6 +82,8 @@ class GameWindow : public Fl_Double_Window {
   void addActionButton(WidgetId id, int row, const std::string& label);
   void removeActionButton(WidgetId id);
   void setVisible(WidgetId fixedButton, bool visible);
+  // Whether the button is on the window and shows, to be pressed.
+  bool pressable(WidgetId id) const;
 
   // After every event the game has handled: when the buttons on screen
   // have changed (a rebuild, a game over, a new game) the focus goes to the

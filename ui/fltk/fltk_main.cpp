@@ -2,7 +2,7 @@
 // window is closed.
 #include <FL/Fl.H>
 
-#include <iostream>
+#include <cstdio>
 #include <string>
 
 #include "app/chance.h"
@@ -45,16 +45,18 @@ int main(int argc, char** argv) {
   if (const std::string error =
           mordavel::readCommandLine("mordavel", argc, argv, {{"--new"}, {}}, line);
       !error.empty()) {
-    std::cerr << error;
+    std::fputs(error.c_str(), stderr);
     return 2;
   }
   if (line.help || line.version) {
-    std::cout << (line.help ? std::string(kHelp) + mordavel::kWindowKeys
-                            : mordavel::versionLine("mordavel"));
+    // C streams: the C++ ones would cost every start their set-up.
+    const std::string text =
+        line.help ? std::string(kHelp) + mordavel::kWindowKeys : mordavel::versionLine("mordavel");
+    std::fputs(text.c_str(), stdout);
     return 0;
   }
   if (const std::string noDisplay = mordavel::openDisplay(); !noDisplay.empty()) {
-    std::cerr << noDisplay << "\n";
+    std::fprintf(stderr, "%s\n", noDisplay.c_str());
     return mordavel::kNoDisplayStatus;
   }
   mordavel::Chance chance;

@@ -112,21 +112,36 @@ class FltkPlatform::StoryBatch {
 
 void FltkPlatform::deliver(const Event& event) {
   const StoryBatch batch(*this);
-  // A seeded game's clock moves at the first tick and at the first tick
-  // after each press, as in the terminal, which ticks only then.
-  if (clock_ && event.kind == Event::Kind::Tick && std::exchange(clockMoves_, false))
+  // What a press causes is acted on at the next event. The timer's tick
+  // may come late, after the next press or the close: then it comes
+  // first, so the story depends on the presses alone, never on how fast
+  // they came.
+  if (event.kind != Event::Kind::Tick) settle();
+  // A seeded game's clock moves only at the tick owed, as in the terminal,
+  // which ticks only then.
+  if (event.kind == Event::Kind::Tick && handler_ && std::exchange(tickOwed_, false) && clock_)
     clock_->tick();
-  if (event.kind == Event::Kind::Press) clockMoves_ = true;
+  if (event.kind == Event::Kind::Press) tickOwed_ = true;
   if (handler_) handler_(event);
   // A rebuild, or a game over or restart hiding and showing fixed buttons.
   if (window_) window_->settleFocus(event.kind == Event::Kind::Press);
+}
+
+void FltkPlatform::settle() {
+  if (tickOwed_ && handler_) deliver(Event{Event::Kind::Tick});
+}
+
+void FltkPlatform::press(WidgetId id) {
+  settle();
+  if (window_ && window_->pressable(id)) deliver(Event{Event::Kind::Press, id});
 }
 
 void FltkPlatform::openWindow(const std::string& title, const std::string& visitLabel) {
   if (window_) return;
   fl_open_display();  // labels are measured before the window shows
   GameWindow::Hooks hooks;
-  hooks.press = [this](WidgetId id) { deliver(Event{Event::Kind::Press, id}); };
+  hooks.press = [this](WidgetId id) { press(id); };
+  hooks.settle = [this] { settle(); };
   hooks.close = [this] { deliver(Event{Event::Kind::Close}); };
   hooks.newGame = [this] {
     if (newGame_) newGame_();
@@ -139,10 +154,14 @@ void FltkPlatform::openWindow(const std::string& title, const std::string& visit
     if (settingsChanged_) settingsChanged_();
   };
   window_ = std::make_unique<GameWindow>(title, visitLabel, std::move(hooks));
+  window_->story().storyFrom(storySource_);
   window_->setZoomStep(startWith_.zoomStep);
   if (startWith_.placed) placeAsKept();
   window_->show();
   window_->take_focus();
+  // Mapped at once, at its size: the game fills it before it is first
+  // drawn, at the event loop's first turn.
+  XFlush(fl_display);
 }
 
 void FltkPlatform::endProgram() {
@@ -156,6 +175,7 @@ void FltkPlatform::endProgram() {
 
 void FltkPlatform::clearForNewGame() {
   handler_ = nullptr;
+  tickOwed_ = true;  // the new game's first
   pendingStory_.clear();
   if (window_) window_->clearForNewGame();
 }
@@ -170,6 +190,13 @@ void FltkPlatform::flushStory() {
   if (!window_ || pendingStory_.empty()) return;
   window_->story().append(pendingStory_);
   pendingStory_.clear();
+}
+
+void FltkPlatform::showKeptStory(const std::string& text, std::uint64_t at) {
+  if (!window_) return;
+  flushStory();
+  window_->story().replace("", at);
+  appendStory(text);
 }
 
 void FltkPlatform::setStory(const std::string& text) {

@@ -2,8 +2,11 @@
 // story written in one piece per event, and the desktop's opener.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -45,12 +48,25 @@ class FltkPlatform : public Platform {
   // why, and where the document is or was looked for.
   void openDocument(const std::string& name) override;
 
+  // Where the whole story is, for the story area to bring back what it no
+  // longer holds and for Ctrl+S; given before the window opens.
+  // (Length bytes from at, as StoryView::Source.)
+  using StorySource =
+      std::function<std::optional<std::string>(std::uint64_t at, std::size_t length)>;
+  void storyFrom(StorySource source) { storySource_ = std::move(source); }
+  // The kept story's end, which begins the story at at, its end in view.
+  void showKeptStory(const std::string& text, std::uint64_t at);
+
   // What Ctrl+N does once the player agrees: start a new game.
   void onNewGame(std::function<void()> start) { newGame_ = std::move(start); }
   // The clock that moves with the game from now on, if any (--seed): at
-  // the first tick and at the first tick after each press, as in the
-  // terminal, which ticks only then.
+  // the tick a game begins with and at the tick after each press, as in
+  // the terminal, which ticks only then.
   void moveWithTheClock(SteppedClock* clock) { clock_ = clock; }
+  // Whether the game owes a tick before anything else happens to it: a new
+  // game does; a kept one that goes on does when it was left between a
+  // press and its tick.
+  void oweTick(bool owed) { tickOwed_ = owed; }
   // What Ctrl+R does: show the record of finished games.
   void onShowScores(std::function<void()> show) { showScores_ = std::move(show); }
   // What the map shows: the game as it stands.
@@ -80,6 +96,11 @@ class FltkPlatform : public Platform {
 
   void deliver(const Event& event);
   void showInstructions(const std::string& why);
+  // Gives the game the tick it is owed, if any, now.
+  void settle();
+  // A press of a button as it stands once the tick owed has come: one that
+  // tick took away can no longer be pressed.
+  void press(WidgetId id);
   // What one event writes reaches the story area in one append, once the
   // event has been handled: one layout and one redraw per press.
   class StoryBatch;
@@ -92,8 +113,12 @@ class FltkPlatform : public Platform {
 
   EventHandler handler_;
   SteppedClock* clock_ = nullptr;
-  bool clockMoves_ = true;  // at the next tick
+  // The game's first tick, or the one after the last press, has not come
+  // yet: whatever comes first gets it first, so that the game sees a tick
+  // between two presses however fast the keys.
+  bool tickOwed_ = true;
   std::function<void()> newGame_, showScores_, settingsChanged_;
+  StorySource storySource_;
   std::function<CastleMap()> map_;
   WindowSettings startWith_;
   bool ticking_ = false;

@@ -3,6 +3,8 @@
 #include <FL/Fl_Scrollbar.H>
 #include <FL/Fl_Text_Buffer.H>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace mordavel {
@@ -12,7 +14,12 @@ namespace {
 constexpr int kNoCursorHint = -1;
 }  // namespace
 
-StoryView::StoryView(int x, int y, int w, int h) : Fl_Text_Display(x, y, w, h) { wrapAtBounds(); }
+StoryView::StoryView(int x, int y, int w, int h) : Fl_Text_Display(x, y, w, h) {
+  wrapAtBounds();
+  // Every scroll (the wheel, the bar, its arrows) goes through the bar.
+  stockScroll_ = mVScrollBar->callback();
+  mVScrollBar->callback(onScroll, this);
+}
 
 void StoryView::wrapAtBounds() { wrap_mode(WRAP_AT_BOUNDS, 0); }
 
@@ -24,6 +31,16 @@ StoryView::~StoryView() {
 void StoryView::append(const std::string& text) {
   Fl_Text_Buffer* buf = buffer();
   if (!buf || text.empty()) return;
+  // The head goes before the text comes, so that the end is brought into
+  // view once.
+  if (mostHeld_ > 0 && buf->length() + static_cast<long>(text.size()) > mostHeld_) {
+    const int from = std::max(0, buf->length() - keptHeld_);
+    const int cut = from == 0 ? 0 : std::min(buf->line_end(from) + 1, buf->length());
+    if (cut > 0) {
+      buf->remove(0, cut);
+      heldFrom_ += static_cast<std::uint64_t>(cut);
+    }
+  }
   const char* added = text.c_str();
   // The cursor moves to the new end during the change, and the layout pass
   // that the change runs scrolls it into view: no second pass to scroll.
@@ -33,9 +50,10 @@ void StoryView::append(const std::string& text) {
   mCursorToHint = kNoCursorHint;
 }
 
-void StoryView::replace(const std::string& text) {
+void StoryView::replace(const std::string& text, std::uint64_t at) {
   Fl_Text_Buffer* buf = buffer();
   if (!buf) return;
+  heldFrom_ = at;
   unpin();
   buf->text(text.c_str());
   buf->unselect();
@@ -111,6 +129,63 @@ void StoryView::watch(Fl_Text_Buffer* buffer) {
 
 void StoryView::beforeDelete(int, int nDeleted, void* self) {
   if (nDeleted > 0) static_cast<StoryView*>(self)->unpin();
+}
+
+}  // namespace mordavel
+
+namespace mordavel {
+
+void StoryView::onScroll(Fl_Widget* bar, void* self) {
+  auto* view = static_cast<StoryView*>(self);
+  if (view->stockScroll_) view->stockScroll_(bar, view);
+  if (view->mTopLineNum == 1) view->bringBack();
+}
+
+void StoryView::bringBack() {
+  Fl_Text_Buffer* buf = buffer();
+  if (!buf || heldFrom_ == 0 || !source_) return;
+  const std::uint64_t from = heldFrom_ > kBroughtBack ? heldFrom_ - kBroughtBack : 0;
+  const std::optional<std::string> part = source_(from, static_cast<std::size_t>(heldFrom_ - from));
+  // What cannot be read stays where it is; the view shows what it holds.
+  if (!part || part->size() != heldFrom_ - from) return;
+  // It begins with a line, unless it is the story's start.
+  std::size_t skip = 0;
+  if (from > 0) {
+    const std::size_t newline = part->find('\n');
+    if (newline != std::string::npos && newline + 1 < part->size()) skip = newline + 1;
+  }
+  const std::string older = part->substr(skip);
+  const int top = mTopLineNum;
+  // Laid out afresh: the lines in view are counted from the new start.
+  unpin();
+  buf->insert(0, older.c_str());
+  heldFrom_ = from + skip;
+  // The lines in view stay in view, below what came back.
+  const int start = static_cast<int>(older.size());
+  scroll(top + count_lines(0, start, true), 0);
+  // Laying the text out again can land a line off: the line that was at
+  // the top is put back there.
+  for (int tries = 0; tries < 2 && mFirstChar != start; ++tries)
+    scroll(mTopLineNum + (mFirstChar < start ? count_lines(mFirstChar, start, true)
+                                             : -count_lines(start, mFirstChar, true)),
+           0);
+}
+
+std::optional<std::string> StoryView::wholeStory() const {
+  std::string story;
+  while (story.size() < heldFrom_) {
+    const std::size_t want = static_cast<std::size_t>(
+        std::min<std::uint64_t>(std::uint64_t{1} << 20, heldFrom_ - story.size()));
+    const std::optional<std::string> part = source_ ? source_(story.size(), want) : std::nullopt;
+    if (!part || part->size() != want) return std::nullopt;
+    story += *part;
+  }
+  if (const Fl_Text_Buffer* buf = buffer(); buf && buf->length() > 0) {
+    char* held = buf->text();
+    story += held;
+    std::free(held);
+  }
+  return story;
 }
 
 }  // namespace mordavel

@@ -4,6 +4,10 @@
 
 #include <FL/Fl_Text_Display.H>
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace mordavel {
@@ -21,6 +25,11 @@ namespace mordavel {
 // buffer) lays the whole text out again the stock way; a new text size or
 // font also counts the wrapped lines again, which the stock display leaves
 // for a new width.
+//
+// A story may be a lifetime's, so the view can hold only its end (see
+// holdAtMost): past that its head goes, and when the player scrolls to the
+// top of what it holds the part before comes back from where the whole
+// story is, the view staying on the same lines.
 class StoryView : public Fl_Text_Display {
  public:
   StoryView(int x, int y, int w, int h);
@@ -28,11 +37,31 @@ class StoryView : public Fl_Text_Display {
   StoryView(const StoryView&) = delete;
   StoryView& operator=(const StoryView&) = delete;
 
+  // What the view brings back at a time.
+  static constexpr int kBroughtBack = 64 << 10;
+
+  // Where the whole story is: length bytes of it from at (fewer at its
+  // end), or nothing when they cannot be read.
+  using Source = std::function<std::optional<std::string>(std::uint64_t at, std::size_t length)>;
+  void storyFrom(Source source) { source_ = std::move(source); }
+  // Once an append would make the text held longer than most bytes, only
+  // the last kept bytes of it stay (from a line's start). Without it (and
+  // a source) the view holds all it is given.
+  void holdAtMost(int most, int kept) {
+    mostHeld_ = most;
+    keptHeld_ = kept;
+  }
+
   // Adds text at the end of the buffer and brings the end into view, in the
   // one layout pass the change makes anyway.
   void append(const std::string& text);
-  // Replaces the whole text, top in view.
-  void replace(const std::string& text);
+  // Replaces the whole text, top in view; the text begins the story at at.
+  void replace(const std::string& text, std::uint64_t at = 0);
+  // Where the text held begins in the whole story.
+  std::uint64_t heldFrom() const { return heldFrom_; }
+  // The whole story: what comes before the text held, from the source, and
+  // the text held. Nothing when the source cannot give it.
+  std::optional<std::string> wholeStory() const;
 
   void resize(int x, int y, int w, int h) override;
 
@@ -53,6 +82,9 @@ class StoryView : public Fl_Text_Display {
   // counts the wrapped lines anew.
   void wrapAtBounds();
   void moveView();
+  // Brings back the part before the text held, when the top of it shows.
+  void bringBack();
+  static void onScroll(Fl_Widget* bar, void* self);
   void unpin();
   void watch(Fl_Text_Buffer* buffer);
   static void beforeDelete(int pos, int nDeleted, void* self);
@@ -62,6 +94,10 @@ class StoryView : public Fl_Text_Display {
   Shape laidOut_{};
   bool laidOutOnce_ = false;
   Fl_Text_Buffer* watched_ = nullptr;
+  Source source_;
+  int mostHeld_ = 0, keptHeld_ = 0;
+  std::uint64_t heldFrom_ = 0;
+  Fl_Callback* stockScroll_ = nullptr;
 };
 
 }  // namespace mordavel

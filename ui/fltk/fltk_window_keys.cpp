@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 
 #include "ui/fixed_keys.h"
 #include "ui/fltk/fltk_keys.h"
+#include "ui/fltk/fltk_story_view.h"
 #include "ui/fltk/fltk_transcript.h"
 
 namespace mordavel {
@@ -40,6 +42,7 @@ int GameWindow::handle(int event) {
 }
 
 bool GameWindow::onKey() {
+  if (hooks_.settle) hooks_.settle();
   const int key = Fl::event_key();
   const int state = Fl::event_state();
   if (state & (FL_ALT | FL_META)) return false;
@@ -132,11 +135,13 @@ void GameWindow::zoom(int step) {
 void GameWindow::saveTranscript() {
   if (saving_) return;
   saving_ = true;
-  char* whole = buffer_.text();
-  const std::string story(whole ? whole : "");
-  std::free(whole);
+  // The whole story, what the story area no longer holds included.
+  const std::optional<std::string> story = story_->wholeStory();
   std::string error;
-  if (!mordavel::saveTranscript(story, error)) tell("The story could not be saved: " + error);
+  if (!story)
+    tell("The story could not be saved: its older part could not be read.");
+  else if (!mordavel::saveTranscript(*story, error))
+    tell("The story could not be saved: " + error);
   saving_ = false;
 }
 
