@@ -44,42 +44,42 @@ bool RecordingStore::lockScores(std::string& error) {
   return true;
 }
 
-Store::Read RecordingStore::read(Item item, std::size_t most) {
-  Read out;
+const std::string* RecordingStore::lookUp(Item item, Read& out) const {
   if (const auto bad = refused.find(item); bad != refused.end()) {
     out.outcome = Read::Outcome::Refused;
     out.why = bad->second;
-    return out;
+    return nullptr;
   }
   const auto kept = items.find(item);
-  if (kept == items.end()) return out;
-  if (kept->second.size() > most) {
+  return kept == items.end() ? nullptr : &kept->second;
+}
+
+Store::Read RecordingStore::read(Item item, std::size_t most) {
+  Read out;
+  const std::string* kept = lookUp(item, out);
+  if (!kept) return out;
+  if (kept->size() > most) {
     out.outcome = Read::Outcome::Refused;
     out.why = "it is too large";
     return out;
   }
   out.outcome = Read::Outcome::Read;
-  out.bytes = kept->second;
+  out.bytes = *kept;
   noteRead(item, out.bytes.size());
   return out;
 }
 
 Store::Read RecordingStore::readRange(Item item, std::uint64_t at, std::size_t length) {
   Read out;
-  if (const auto bad = refused.find(item); bad != refused.end()) {
-    out.outcome = Read::Outcome::Refused;
-    out.why = bad->second;
-    return out;
-  }
-  const auto kept = items.find(item);
-  if (kept == items.end()) return out;
-  if (kept->second.size() < at || kept->second.size() - at < length) {
+  const std::string* kept = lookUp(item, out);
+  if (!kept) return out;
+  if (kept->size() < at || kept->size() - at < length) {
     out.outcome = Read::Outcome::Refused;
     out.why = "it is shorter than it should be";
     return out;
   }
   out.outcome = Read::Outcome::Read;
-  out.bytes = kept->second.substr(static_cast<std::size_t>(at), length);
+  out.bytes = kept->substr(static_cast<std::size_t>(at), length);
   noteRead(item, length);
   return out;
 }

@@ -47,6 +47,9 @@ class RecordingStore : public Store {
 
  private:
   bool fails(const std::string& call, std::string& error);
+  // The bytes kept for item; null when there are none, or when the item
+  // reads as refused (then out says so).
+  const std::string* lookUp(Item item, Read& out) const;
   void noteRead(Item item, std::size_t bytes);
 };
 

@@ -54,11 +54,7 @@ class Play {
   }
   // The press alone, its tick still to come.
   void press() {
-    std::vector<WidgetId> choices;
-    for (const auto& shown : screen_.buttons()) choices.push_back(shown.id);
-    for (WidgetId id :
-         {widget::InventoryBtn, widget::ConsumeBtn, widget::StatsBtn, widget::RestartGameBtn})
-      if (screen_.isVisible(id)) choices.push_back(id);
+    const std::vector<WidgetId> choices = screen_.playableChoices();
     // The pick depends on the moves made, not on the run: a game that goes
     // on picks as the one it goes on from would have.
     std::mt19937 pick(kSeed + static_cast<std::uint32_t>(story().size()));

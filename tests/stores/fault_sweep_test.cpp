@@ -88,11 +88,7 @@ class Run {
   }
 
   void move() {
-    std::vector<WidgetId> choices;
-    for (const auto& shown : screen_.buttons()) choices.push_back(shown.id);
-    for (WidgetId id :
-         {widget::InventoryBtn, widget::ConsumeBtn, widget::StatsBtn, widget::RestartGameBtn})
-      if (screen_.isVisible(id)) choices.push_back(id);
+    const std::vector<WidgetId> choices = screen_.playableChoices();
     std::mt19937 pick(kSeed + static_cast<std::uint32_t>(story().size()));
     screen_.press(choices[pick() % choices.size()]);
     take();

@@ -66,6 +66,15 @@ bool RecordingPlatform::isVisible(WidgetId w) const {
   return it != visible_.end() && it->second;
 }
 
+std::vector<WidgetId> RecordingPlatform::playableChoices() const {
+  std::vector<WidgetId> choices;
+  for (const auto& shown : buttons()) choices.push_back(shown.id);
+  for (WidgetId id :
+       {widget::InventoryBtn, widget::ConsumeBtn, widget::StatsBtn, widget::RestartGameBtn})
+    if (isVisible(id)) choices.push_back(id);
+  return choices;
+}
+
 std::string RecordingPlatform::takeNewStory() {
   std::string out = story.substr(std::min(readUpTo_, story.size()));
   readUpTo_ = story.size();

@@ -46,6 +46,9 @@ class RecordingPlatform : public Platform {
   std::vector<ShownButton> buttons() const;
   std::vector<std::string> labels() const;
   bool isVisible(WidgetId fixedButton) const;
+  // What a player could press to play on: the action buttons, then those of
+  // Show Inventory, Consume, Show Stats and Restart Game that show.
+  std::vector<WidgetId> playableChoices() const;
   // The story text appended since the last call.
   std::string takeNewStory();
 
