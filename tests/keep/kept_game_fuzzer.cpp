@@ -25,8 +25,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (encodeKept(captureGame(game)) != before || !platform.buttons.empty()) __builtin_trap();
     return 0;
   }
-  // Taken up whole: kept again it gives the same bytes, and it plays on.
-  if (!readKeptInfo(bytes).ok || keepGame(game, result.info) != bytes) __builtin_trap();
+  // Taken up whole: kept again it gives the same bytes, and it plays on. A
+  // game of an older format is kept again in this one, which must then give
+  // itself back.
+  if (!readKeptInfo(bytes).ok) __builtin_trap();
+  const std::string again = keepGame(game, result.info);
+  if (result.format == kKeptFormat) {
+    if (again != bytes) __builtin_trap();
+  } else {
+    testing::QuietPlatform otherPlatform;
+    SteppedClock otherClock(1);
+    Game other(otherPlatform, otherClock);
+    const LoadResult reread = restoreGame(other, again);
+    if (!reread.ok || reread.format != kKeptFormat || keepGame(other, reread.info) != again)
+      __builtin_trap();
+  }
   for (std::uint32_t pick = 0; pick < 6; ++pick) {
     clock.tick();
     platform.send(Event::Kind::Tick);
