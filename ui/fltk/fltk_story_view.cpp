@@ -97,20 +97,44 @@ void StoryView::resize(int x, int y, int w, int h) {
 // scrolled sideways. What is left is moving the view where it was asked to
 // go, keeping it filled, and bringing the cursor into view on request.
 void StoryView::moveView() {
-  if (mTopLineNumHint != mTopLineNum) scroll_(mTopLineNumHint, mHorizOffset);
+  if (mTopLineNumHint != mTopLineNum) scrollTo(mTopLineNumHint);
   if (mNBufferLines < mNVisibleLines || buffer()->length() == 0) {
-    scroll_(1, mHorizOffset);
+    scrollTo(1);
   } else {
     while (mNVisibleLines >= 2 && mLineStarts[mNVisibleLines - 2] == -1 &&
-           scroll_(mTopLineNum - 1, mHorizOffset)) {
+           scrollTo(mTopLineNum - 1)) {
     }
   }
-  if (display_insert_position_hint) display_insert();
+  if (display_insert_position_hint) scrollTo(insertLine());
   mTopLineNumHint = mTopLineNum;
   mHorizOffsetHint = mHorizOffset;
   display_insert_position_hint = 0;
   redraw();
   update_v_scrollbar();
+}
+
+// The display's own scroll, less the sideways part: it measures every line
+// in view (twice) to limit a sideways offset that is always 0 here.
+bool StoryView::scrollTo(int topLine) {
+  topLine = std::max(1, std::min(topLine, mNBufferLines + 3 - mNVisibleLines));
+  if (topLine == mTopLineNum) return false;
+  offset_line_starts(topLine);
+  damage(FL_DAMAGE_EXPOSE);
+  return true;
+}
+
+// The top line that brings the cursor into view, as the display's
+// display_insert finds it (which then scrolls there, sideways too).
+int StoryView::insertLine() const {
+  const int cursor = insert_position();
+  if (cursor < mFirstChar) return mTopLineNum - count_lines(cursor, mFirstChar, false);
+  if (mNVisibleLines >= 2 && mLineStarts[mNVisibleLines - 2] != -1) {
+    const int lastChar = line_end(mLineStarts[mNVisibleLines - 2], true);
+    if (cursor >= lastChar)
+      return mTopLineNum +
+             count_lines(lastChar - (wrap_uses_character(mLastChar) ? 0 : 1), cursor, false);
+  }
+  return mTopLineNum;
 }
 
 void StoryView::unpin() {

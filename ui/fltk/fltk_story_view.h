@@ -82,6 +82,10 @@ class StoryView : public Fl_Text_Display {
   // counts the wrapped lines anew.
   void wrapAtBounds();
   void moveView();
+  // Scrolls to that top line (within the text), never sideways; true when
+  // the view moved.
+  bool scrollTo(int topLine);
+  int insertLine() const;
   // Brings back the part before the text held, when the top of it shows.
   void bringBack();
   static void onScroll(Fl_Widget* bar, void* self);
