@@ -133,8 +133,9 @@ class GameWindow : public Fl_Double_Window {
 
   Hooks hooks_;
   // The story's text outlives the display that shows it: the destructor
-  // lets go of the widgets first.
-  Fl_Text_Buffer buffer_;
+  // lets go of the widgets first. Its room to grow in is for many presses'
+  // text: each time that room runs out it copies itself whole.
+  Fl_Text_Buffer buffer_{0, 64 << 10};
   StoryView* story_ = nullptr;
   PicturePanel* picture_ = nullptr;
   std::map<WidgetId, Fl_Button*> fixed_;
