@@ -87,15 +87,26 @@ class KeptGame(PageTest):
         self.assertEqual(self.stored("mordavel/backup/state"), kept)
         self.assertNotEqual(self.stored(STATE), kept)
 
-    def test_an_ended_game_is_not_kept_and_the_next_visit_starts_afresh(self):
+    def test_a_reload_after_a_game_over_shows_its_end_until_it_is_restarted(self):
         seed, labels = TO_A_DEATH
         self.open(f"?seed={seed}")
-        self.press(labels[:5], [])
-        self.assertIn("GAME OVER", self.story())
-        self.assertIsNone(self.stored(STATE))
+        keys = []
+        self.press(labels[:5], keys)
+        story = self.story()
+        self.assertIn("GAME OVER", story)
+        place = self.notice()
+        self.assertRegex(place, r"^Your best: \d+ on [-0-9]+; this game: 1st of 1\.$")
+        self.open("")
+        self.assertStoryEqual(story, self.story())
+        self.assertEqual(self.actions(), [])
+        self.assertRegex(self.notice(), r"^Your game from [-0-9: ]+ has ended\.\s+" +
+                         re.escape(place) + "$")
+        self.assertEqual(self.focused(), "Restart Game")
+        # Restarted, it goes on as a game again; the score is recorded once.
+        self.press(labels[5:], keys)
         self.reload()
-        self.assertStoryEqual(terminal_story(seed, []), self.story())
-        self.assertEqual(self.notice(), "")
+        self.assertStoryEqual(terminal_story(seed, keys), self.story())
+        self.assertEqual(self.stored("mordavel/scores").count(" died "), 1)
 
     def test_a_restarted_game_is_kept_with_the_whole_story(self):
         seed, labels = TO_A_DEATH

@@ -269,13 +269,6 @@ function webStore() {
       });
     },
 
-    remove(item) {
-      return tried(() => {
-        if (item === 0) drop(kGame + 'state');
-        if (item === 2) drop(kScores);
-      });
-    },
-
     // The name it now has, or '' when the storage refused. Only the newest
     // few broken games are kept: they are for looking into, not a history.
     moveAside(item) {
@@ -299,14 +292,14 @@ function webStore() {
     },
 
     // The kept game becomes the backup; the older one goes only once the
-    // newer one has taken its place (all in one transaction). A finished
-    // game's story is no game.
+    // newer one has taken its place (all in one transaction). A story
+    // without its state is set aside too.
     setAside() {
       const backup = 'mordavel/backup/', older = 'mordavel/backup.old/';
       const clear = (folder) => keysIn(folder).forEach(drop);
       return tried(() => {
         if (keysIn(older).length) keysIn(backup).length ? clear(older) : move(older, backup);
-        if (valueOf(kGame + 'state') === null) return;
+        if (valueOf(kGame + 'state') === null && valueOf(pieceKey(kGame, 0)) === null) return;
         clear(backup);
         move(kGame, backup);
         story = null;
