@@ -14,6 +14,7 @@ STORY = "mordavel/game/story/0"
 SEED_NOT_USED = (r"Seed (\d+) is not used, for the kept game goes on with its own dice: "
                  r"New game starts a game with seed \1\.")
 GOES_ON = r"^Your game from .+ goes on\. " + SEED_NOT_USED
+HAS_ENDED = r"^Your game from .+ has ended\. " + SEED_NOT_USED
 
 
 class KeptGame(PageTest):
@@ -153,7 +154,11 @@ class KeptGame(PageTest):
         self.press(labels[:5], [])
         self.assertRegex(self.notice(), r"^Your best: 10 on \d{4}-\d\d-\d\d; this game: 1st of 1\.$")
         seed, labels = TO_THE_EXIT
+        # The ended game stays until a new one is asked for.
         self.open(f"?seed={seed}")
+        self.assertRegex(self.notice(), HAS_ENDED)
+        self.button("New game").click()
+        self.settle("the new game")
         self.press(labels, [])
         self.assertRegex(self.notice(), r"^Your best: 75 on \d{4}-\d\d-\d\d; this game: 1st of 2\.$")
         record = self.stored("mordavel/scores").split("\n")
@@ -258,7 +263,7 @@ class KeptGame(PageTest):
         self.settle("the page after a reload")
         self.assertStoryEqual(terminal_story(seed, keys), self.story())
         self.assertEqual(self.fixed(), "rvh")  # as at every game over
-        self.assertRegex(self.notice(), GOES_ON + r"\n\nYour best: 75 on "
+        self.assertRegex(self.notice(), HAS_ENDED + r"\n\nYour best: 75 on "
                                         r"[-0-9]+; this game: 1st of 1\. New game$")
         self.assertRegex(self.stored("mordavel/scores"), r"\n\d+ escaped 75 14 0 0\n")
 
