@@ -130,10 +130,12 @@ class KeptGame(PageTest):
              "its story does not belong to it"),
             ("a story too short", {STORY: story[:100]},
              "its story: it is shorter than it should be"),
+            ("a story without its state", {STATE: None}, "its state is missing"),
         ]
         for name, bad, why in cases:
             with self.subTest(name):
-                self.keep({STATE: state, STORY: story, **bad}, clear=True)
+                entries = {STATE: state, STORY: story, **bad}
+                self.keep({k: v for k, v in entries.items() if v is not None}, clear=True)
                 self.reload()
                 told = self.notice()
                 self.assertRegex(told, r"^Your kept game could not be read \(.+\), so a new game "

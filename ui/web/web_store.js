@@ -193,12 +193,22 @@ function webStore() {
     const read = await Promise.all(wanted.map((key) => request(entries.get(key))));
     wanted.forEach((key, i) => values.set(key, read[i]));
     for (const key of keys) if (!tracked(key)) others.add(key);
-    // Kept for as long as the player keeps the site, not only while there
-    // is room to spare (asked for on the side: the game need not wait).
-    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
   }
+  const kToldNotLasting = 'mordavel/told-not-lasting';
 
   return Object.assign(store, {
+    // Asks the browser to keep what is kept for as long as the player keeps
+    // the site, not only while it has room to spare; calls refused, once
+    // in this browser, when it will not.
+    askToLast(refused) {
+      if (!database || store.access !== 0 || !navigator.storage || !navigator.storage.persist) return;
+      navigator.storage.persist().then((granted) => {
+        if (granted || others.has(kToldNotLasting)) return;
+        put(kToldNotLasting, '1');
+        refused();
+      }, () => {});
+    },
+
     // Reads what is kept, before the game starts, once settled (a promise)
     // is; a storage that cannot be opened keeps nothing, and says why.
     open: (settled) => open(settled).catch((error) => {
