@@ -2,10 +2,15 @@
 game on request, a game that cannot be read is told and moved aside, a
 storage that refuses is told until a keep lands while the game plays on; a
 second page keeps nothing but adds to the record of finished games."""
+import base64
+import os
+import random
 import re
+import shutil
+import subprocess
 import unittest
 
-from web_harness import PageTest, terminal_story
+from web_harness import TEXT_GAME, PageTest, fresh_home, terminal_story, wait_for
 from web_play_test import LETTERS, TO_A_DEATH, TO_THE_EXIT
 
 STATE = "mordavel/game/state"
@@ -108,6 +113,38 @@ class KeptGame(PageTest):
         self.reload()
         self.assertStoryEqual(terminal_story(seed, keys), self.story())
         self.assertEqual(self.stored("mordavel/scores").count(" died "), 1)
+
+    def test_a_long_kept_story_shows_its_end_and_is_saved_whole(self):
+        # A game the terminal kept, in the same format: its story is longer
+        # than the part a page shows at once.
+        home, env = fresh_home()
+        try:
+            pick = random.Random(5)
+            moves = "".join(pick.choice("12345cisr") + "\n" for _ in range(6000))
+            subprocess.run([TEXT_GAME, "--seed", "5"], input=moves, capture_output=True,
+                           text=True, env=env, cwd=home, timeout=60, check=True)
+            game = os.path.join(env["XDG_STATE_HOME"], "mordavel", "game")
+            with open(os.path.join(game, "state"), "rb") as f:
+                state = base64.b64encode(f.read()).decode()
+            with open(os.path.join(game, "story"), encoding="utf-8", newline="") as f:
+                story = f.read()
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
+        self.assertGreater(len(story), 800_000)
+        pieces = {f"mordavel/game/story/{n}": story[at:at + 65536]
+                  for n, at in enumerate(range(0, len(story), 65536))}
+        self.open("?seed=1")
+        self.keep({STATE: state, **pieces}, clear=True)
+        self.open("")
+        self.assertRegex(self.notice(), r"^Your game from .+ (goes on|has ended)\.")
+        shown = self.story()
+        self.assertLess(len(shown), len(story) // 2)
+        self.assertTrue(story.endswith(shown))
+        self.button("Save the story").click()
+        saved = os.path.join(self.browser.downloads, "mordavel-story.txt")
+        wait_for(lambda: os.path.isfile(saved), "the saved story")
+        with open(saved, encoding="utf-8", newline="") as f:
+            self.assertEqual(f.read(), story)
 
     def test_a_restarted_game_is_kept_with_the_whole_story(self):
         seed, labels = TO_A_DEATH

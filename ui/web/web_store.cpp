@@ -9,6 +9,10 @@
 EM_JS(int, store_lock_game, (), { return Module.page.store.lockGame(); });
 // The length in bytes of what is kept: -1 nothing, -2 not what the game keeps.
 EM_JS(double, store_length, (int item), { return Module.page.store.length(item); });
+// length bytes of the story from at: the same, or -3 when it is shorter.
+EM_JS(double, store_story_range, (double at, double length), {
+  return Module.page.store.storyRange(at, length);
+});
 EM_JS(void, store_copy, (int item, char* into), {
   HEAPU8.set(Module.page.store.take(item), into);
 });
@@ -72,6 +76,21 @@ Store::Read WebStore::read(Item item, std::size_t most) {
   return out;
 }
 
+Store::Read WebStore::readRange(Item item, std::uint64_t at, std::size_t length) {
+  if (item != Item::Story) return Store::readRange(item, at, length);
+  Read out;
+  const double got = store_story_range(static_cast<double>(at), static_cast<double>(length));
+  if (got == -1) return out;
+  if (got < 0) {
+    out.outcome = Read::Outcome::Refused;
+    out.why = got == -2 ? "it is not what the game keeps" : "it is shorter than it should be";
+    return out;
+  }
+  out.outcome = Read::Outcome::Read;
+  out.bytes.assign(length, '\0');
+  if (length > 0) store_copy(number(item), out.bytes.data());
+  return out;
+}
 
 bool WebStore::write(Item item, std::string_view bytes, std::string& error) {
   return done(store_write(number(item), bytes.data(), static_cast<int>(bytes.size())), error);

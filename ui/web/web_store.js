@@ -32,7 +32,8 @@ function webStore() {
   let queued = [];           // changes not yet handed to the storage
   let refused = '';          // why the storage refused the last of them
   const taken = [];
-  // The kept story: its pieces, the last of them and its length in bytes.
+  // The kept story: its pieces, the last of them, its length in bytes and
+  // that of each piece.
   let story = null;
   const store = {
     lastError: '',
@@ -107,27 +108,53 @@ function webStore() {
   }
 
   const stamp = () => new Date().toISOString().replace(/[:.]/g, '-');
-  const bytesOf = (text) => new TextEncoder().encode(text);
+  const encoder = new TextEncoder();
+  const bytesOf = (text) => encoder.encode(text);
   const textOf = (bytes) => new TextDecoder().decode(bytes);
+  // A piece's length in bytes, found without keeping its bytes.
+  const scratch = new Uint8Array(3 * kPiece);
+  const sizeOf = (piece) => encoder.encodeInto(piece, scratch).written;
 
+  // Null when a piece is not what the game keeps.
   function knownStory() {
     if (!story) {
       const pieces = readStory(kGame);
+      if (pieces.some((piece) => typeof piece !== 'string')) return null;
+      const sizes = pieces.map(sizeOf);
       story = {count: pieces.length, last: pieces[pieces.length - 1] || '',
-        bytes: bytesOf(pieces.join('')).length};
+        bytes: sizes.reduce((sum, size) => sum + size, 0), sizes};
     }
     return story;
   }
 
   function writeStory(text, first, bytes) {
+    const sizes = story ? story.sizes.slice(0, first) : [];
     let n = first;
     for (;;) {
-      put(pieceKey(kGame, n), text.slice(0, kPiece));
+      const piece = text.slice(0, kPiece);
+      put(pieceKey(kGame, n), piece);
+      sizes.push(sizeOf(piece));
       if (text.length <= kPiece) break;
       text = text.slice(kPiece);
       n++;
     }
-    story = {count: n + 1, last: text.slice(0, kPiece), bytes};
+    story = {count: n + 1, last: text.slice(0, kPiece), bytes, sizes};
+  }
+
+  // length bytes of the story from at, from the pieces they lie in; null
+  // when it is shorter.
+  function storyPart(at, length) {
+    const {sizes} = knownStory();
+    const out = new Uint8Array(length);
+    let filled = 0;
+    for (let n = 0, start = 0; n < sizes.length && filled < length; start += sizes[n++]) {
+      if (start + sizes[n] <= at) continue;
+      const from = Math.max(at - start, 0);
+      const part = bytesOf(valueOf(pieceKey(kGame, n))).subarray(from, from + length - filled);
+      out.set(part, filled);
+      filled += part.length;
+    }
+    return filled === length ? out : null;
   }
 
   function replaceStory(text) {
@@ -248,6 +275,29 @@ function webStore() {
       }
     },
 
+    // length bytes of the story from at, or null.
+    storyPart(at, length) {
+      try {
+        return knownStory() ? storyPart(at, length) : null;
+      } catch (error) {
+        return null;
+      }
+    },
+
+    // The same for a part of the story (-3: it is shorter).
+    storyRange(at, length) {
+      try {
+        if (valueOf(pieceKey(kGame, 0)) === null) return -1;
+        if (!knownStory()) return -2;
+        const part = storyPart(at, length);
+        if (!part) return -3;
+        taken[1] = part;
+        return length;
+      } catch (error) {
+        return -1;
+      }
+    },
+
     take(item) {
       const bytes = taken[item];
       taken[item] = null;
@@ -274,7 +324,7 @@ function webStore() {
       return tried(() => {
         if (item !== 1) throw new Error('only the story is added to');
         const kept = knownStory();
-        if (kept.bytes !== at) replaceStory(textOf(bytesOf(readStory(kGame).join('')).slice(0, at)));
+        if (kept.bytes !== at) replaceStory(textOf(storyPart(0, at)));
         writeStory(story.last + textOf(bytes), Math.max(story.count - 1, 0), at + bytes.length);
       });
     },
