@@ -29,7 +29,7 @@ bool failed(const std::string& what, const std::string& path, std::string& error
 }
 
 // Writes all of text to fd: 0, or the errno of the first failure.
-int writeAll(int fd, const std::string& text) {
+int writeAll(int fd, std::string_view text) {
   const char* at = text.data();
   std::size_t left = text.size();
   while (left > 0) {
@@ -41,6 +41,30 @@ int writeAll(int fd, const std::string& text) {
     left -= static_cast<std::size_t>(n);
   }
   return 0;
+}
+
+// What a piece that could not be had makes writePieces return.
+constexpr int kNoPiece = -1;
+
+// Writes the pieces to fd, one after another, to the empty one: 0, the
+// errno of the first failed write, or kNoPiece when a piece could not be
+// had (the pieces' reason is then in error).
+int writePieces(int fd, const TextPieces& pieces, std::string& error) {
+  for (;;) {
+    std::string_view piece;
+    if (!pieces(piece, error)) return kNoPiece;
+    if (piece.empty()) return 0;
+    if (const int failure = writeAll(fd, piece); failure != 0) return failure;
+  }
+}
+
+// The text whole, as one piece.
+TextPieces onePiece(std::string_view text) {
+  return [text, given = false](std::string_view& piece, std::string&) mutable {
+    piece = given ? std::string_view() : text;
+    given = true;
+    return true;
+  };
 }
 
 // What the symbolic links at path lead to, link after link; path itself
@@ -98,7 +122,7 @@ class PipeSignalHeld {
 
 // Writes text into a character device or a FIFO as it stands: there is
 // nothing to rename over it, and renaming would put a file in its place.
-bool writeInto(const std::string& path, bool fifo, const std::string& text, std::string& error) {
+bool writeInto(const std::string& path, bool fifo, const TextPieces& pieces, std::string& error) {
   // Not waiting: a FIFO that nobody reads fails at once (ENXIO).
   const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
@@ -121,18 +145,18 @@ bool writeInto(const std::string& path, bool fifo, const std::string& text, std:
   if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) failure = errno;
   if (failure == 0) {
     const PipeSignalHeld held;
-    failure = writeAll(fd, text);
+    failure = writePieces(fd, pieces, error);
   }
   if (close(fd) != 0 && failure == 0 && errno != EINTR) failure = errno;
   if (failure == 0) return true;
+  if (failure == kNoPiece) return false;
   errno = failure;
   return failed("cannot write", path, error);
 }
 
-}  // namespace
-
-bool writeWholeFile(const std::string& path, const std::string& text, std::string& error,
-                    FileRights rights) {
+// writeWholeFile, of the text given in pieces.
+bool writeWhole(const std::string& path, const TextPieces& pieces, std::string& error,
+                FileRights rights) {
   if (path.empty()) {
     error = "no file name given";
     return false;
@@ -160,13 +184,15 @@ bool writeWholeFile(const std::string& path, const std::string& text, std::strin
     sys.fchmod(fd, 0666 & ~mask);
   }
 
-  // The first failure's errno, or 0 while all is well.
-  int failure = writeAll(fd, text);
+  // The first failure's errno (or kNoPiece), or 0 while all is well.
+  int failure = writePieces(fd, pieces, error);
   if (failure == 0 && sys.fsync(fd) != 0) failure = errno;
   if (sys.close(fd) != 0 && failure == 0) failure = errno;
   if (failure != 0) {
-    errno = failure;
-    failed("cannot write", path, error);
+    if (failure != kNoPiece) {
+      errno = failure;
+      failed("cannot write", path, error);
+    }
     sys.unlink(temp.c_str());
     return false;
   }
@@ -178,25 +204,42 @@ bool writeWholeFile(const std::string& path, const std::string& text, std::strin
   return true;
 }
 
-bool writeTranscriptFile(const std::string& path, const std::string& text, std::string& error) {
+}  // namespace
+
+bool writeWholeFile(const std::string& path, const std::string& text, std::string& error,
+                    FileRights rights) {
+  return writeWhole(path, onePiece(text), error, rights);
+}
+
+bool writeTranscriptFile(const std::string& path, const TextPieces& pieces, std::string& error) {
   if (path.empty()) {
     error = "no file name given";
     return false;
   }
+  // A piece that could not be had is its own reason, wherever a link led.
+  bool noPiece = false;
+  const TextPieces noted = [&](std::string_view& piece, std::string& why) {
+    noPiece = !pieces(piece, why);
+    return !noPiece;
+  };
   std::string target = path;
   if (!followLinks(target, error)) return false;
   struct stat st {};
   bool written = false;
   if (lstat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
-    written = writeWholeFile(target, text, error);
+    written = writeWhole(target, noted, error, FileRights::Usual);
   } else if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
-    written = writeInto(target, S_ISFIFO(st.st_mode), text, error);
+    written = writeInto(target, S_ISFIFO(st.st_mode), noted, error);
   } else {
     // A story written over a disk would destroy what is on it.
     error = target + (S_ISBLK(st.st_mode) ? " is a disk" : " is a socket") + ", not a file";
   }
-  if (!written && target != path) error += " (where the link " + path + " leads)";
+  if (!written && !noPiece && target != path) error += " (where the link " + path + " leads)";
   return written;
+}
+
+bool writeTranscriptFile(const std::string& path, std::string_view text, std::string& error) {
+  return writeTranscriptFile(path, onePiece(text), error);
 }
 
 }  // namespace mordavel

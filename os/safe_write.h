@@ -3,7 +3,9 @@
 // into place only once everything has been written and flushed.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace mordavel {
 
@@ -15,12 +17,23 @@ enum class FileRights { Usual, OwnerOnly };
 bool writeWholeFile(const std::string& path, const std::string& text, std::string& error,
                     FileRights rights = FileRights::Usual);
 
-// Writes a transcript into what the player named. A regular file, or none,
-// is written whole as above. A terminal, /dev/null or another character
-// device, or a FIFO, is opened and written as it stands: a FIFO that nobody
-// reads fails at once rather than waiting. A symbolic link writes what it
-// leads to and stays a link; a dangling one makes its target. A folder, a
-// disk or a socket is refused. On failure returns false and says why.
-bool writeTranscriptFile(const std::string& path, const std::string& text, std::string& error);
+// A text given piece by piece, so that it need never be whole in memory.
+// Each call sets piece to the next piece, empty at the end (it stays valid
+// until the next call), and returns true; or returns false with the reason
+// in error when the next piece cannot be had.
+using TextPieces = std::function<bool(std::string_view& piece, std::string& error)>;
+
+// Writes a transcript into what the player named, taking its pieces one
+// at a time. A regular file, or none, is written whole as above: a piece
+// that cannot be had leaves whatever stood there untouched. A terminal,
+// /dev/null or another character device, or a FIFO, is opened and written
+// as it stands (what went before a failure stays written): a FIFO that
+// nobody reads fails at once rather than waiting. A symbolic link writes
+// what it leads to and stays a link; a dangling one makes its target. A
+// folder, a disk or a socket is refused. On failure returns false and says
+// why: the pieces' own reason when one could not be had.
+bool writeTranscriptFile(const std::string& path, const TextPieces& pieces, std::string& error);
+// The same with the text whole, as its one piece.
+bool writeTranscriptFile(const std::string& path, std::string_view text, std::string& error);
 
 }  // namespace mordavel

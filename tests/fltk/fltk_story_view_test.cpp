@@ -278,6 +278,19 @@ TEST_F(SideBySide, ReplacingTheStoryShowsItsTopAndLaysItOutAfresh) {
 
 namespace {
 
+// All the pieces of the whole story, as a save takes them: nothing when
+// one cannot be read.
+std::optional<std::string> allOf(StoryView::Pieces pieces) {
+  std::string story;
+  for (;;) {
+    const std::optional<std::string> piece = pieces();
+    if (!piece) return std::nullopt;
+    if (piece->empty()) return story;
+    EXPECT_LE(piece->size(), StoryView::kSavedPiece);
+    story += *piece;
+  }
+}
+
 // The story held by its end, as the game window holds a lifetime's.
 class HeldByItsEnd : public SideBySide {
  protected:
@@ -319,14 +332,14 @@ TEST_F(HeldByItsEnd, TheOlderStoryComesBackAtTheTopWithTheSameLinesInView) {
   EXPECT_EQ(view_->heldFrom() + static_cast<std::uint64_t>(viewText_.length()), story_.size());
   EXPECT_EQ(held(), story_.substr(view_->heldFrom()));
   EXPECT_EQ(story_[view_->heldFrom() - 1], '\n');
-  EXPECT_EQ(view_->wholeStory(), story_);
+  EXPECT_EQ(allOf(view_->wholeStory()), story_);
 
   // What cannot be read stays where it is.
   failing_ = true;
   const std::uint64_t from = view_->heldFrom();
   scrollToTheTop();
   EXPECT_EQ(view_->heldFrom(), from);
-  EXPECT_EQ(view_->wholeStory(), std::nullopt);
+  EXPECT_EQ(allOf(view_->wholeStory()), std::nullopt);
   failing_ = false;
 
   int backs = 0;
@@ -344,9 +357,13 @@ TEST_F(HeldByItsEnd, TheOlderStoryComesBackAtTheTopWithTheSameLinesInView) {
   EXPECT_EQ(held(), story_);
 
   // The next press lets the head go again, and brings the end into view.
+  // The pieces asked for before it give the story as it stood then.
+  StoryView::Pieces before = view_->wholeStory();
   view_->append("\nWHAT DO YOU WANT TO DO? ");
   EXPECT_LE(viewText_.length(), kMost);
-  EXPECT_EQ(view_->wholeStory(), story_ + "\nWHAT DO YOU WANT TO DO? ");
+  EXPECT_GT(view_->heldFrom(), 0u);
+  EXPECT_EQ(allOf(std::move(before)), story_);
+  EXPECT_EQ(allOf(view_->wholeStory()), story_ + "\nWHAT DO YOU WANT TO DO? ");
 }
 
 }  // namespace

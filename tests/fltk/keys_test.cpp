@@ -358,8 +358,10 @@ std::string playLong(const fs::path& folder, int presses) {
 
 TEST(Transcript, ALongStoryIsHeldByItsEndAndCtrlSSavesAllOfIt) {
   TempDir folder;
-  const std::string whole = playLong(folder.path(), 6000);
-  ASSERT_GT(whole.size(), std::size_t{600} << 10) << "the story is too short to be held by its end";
+  // Longer than the story area holds, and than two of the 1 MB pieces a
+  // save reads from the kept story at a time.
+  const std::string whole = playLong(folder.path(), 24000);
+  ASSERT_GT(whole.size(), std::size_t{2} << 20) << "the story is too short to be saved in pieces";
   RunningGame game(RunningGame::Setup().homeAt(folder.path()).keptIn(folder.path()));
   ASSERT_FALSE(game.window.empty());
   const std::string held = game.story();
@@ -370,6 +372,23 @@ TEST(Transcript, ALongStoryIsHeldByItsEndAndCtrlSSavesAllOfIt) {
   ASSERT_NO_FATAL_FAILURE(save(game, (folder.path() / "lifetime.txt").string()));
   waitFor([&] { return fs::exists(folder.path() / "lifetime.txt"); });
   EXPECT_EQ(readFile(folder.path() / "lifetime.txt"), whole);
+  EXPECT_EQ(game.close(), 0);
+}
+
+// The kept story cut short under the window: its older part cannot be read
+// as the save reads it, a piece at a time once the file is chosen. The
+// player is told, and nothing is left where the story was to go. (That a
+// file already there stays as it was is tests/os/transcript_file_test.cpp's:
+// the choosers would ask first whether to replace it.)
+TEST(TranscriptFailure, AStoryThatCannotBeReadIsToldAndLeavesNoFile) {
+  TempDir folder, elsewhere;
+  playLong(folder.path(), 24000);
+  RunningGame game(RunningGame::Setup().homeAt(folder.path()).keptIn(folder.path()));
+  ASSERT_FALSE(game.window.empty());
+  fs::resize_file(folder.path() / "XDG_STATE_HOME/mordavel/game/story", std::size_t{1} << 20);
+  ASSERT_NO_FATAL_FAILURE(save(game, (elsewhere.path() / "evening.txt").string()));
+  EXPECT_TRUE(noticeTells({"The story could not be saved: its older part could not be read."}));
+  EXPECT_TRUE(fs::is_empty(elsewhere.path())) << "a file was left";
   EXPECT_EQ(game.close(), 0);
 }
 

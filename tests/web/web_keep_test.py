@@ -2,10 +2,15 @@
 game on request, a game that cannot be read is told and moved aside, a
 storage that refuses is told until a keep lands while the game plays on; a
 second page keeps nothing but adds to the record of finished games."""
+import base64
+import os
+import random
 import re
+import shutil
+import subprocess
 import unittest
 
-from web_harness import PageTest, terminal_story
+from web_harness import TEXT_GAME, PageTest, fresh_home, terminal_story, wait_for
 from web_play_test import LETTERS, TO_A_DEATH, TO_THE_EXIT
 
 STATE = "mordavel/game/state"
@@ -14,6 +19,7 @@ STORY = "mordavel/game/story/0"
 SEED_NOT_USED = (r"Seed (\d+) is not used, for the kept game goes on with its own dice: "
                  r"New game starts a game with seed \1\.")
 GOES_ON = r"^Your game from .+ goes on\. " + SEED_NOT_USED
+HAS_ENDED = r"^Your game from .+ has ended\. " + SEED_NOT_USED
 
 
 class KeptGame(PageTest):
@@ -87,15 +93,58 @@ class KeptGame(PageTest):
         self.assertEqual(self.stored("mordavel/backup/state"), kept)
         self.assertNotEqual(self.stored(STATE), kept)
 
-    def test_an_ended_game_is_not_kept_and_the_next_visit_starts_afresh(self):
+    def test_a_reload_after_a_game_over_shows_its_end_until_it_is_restarted(self):
         seed, labels = TO_A_DEATH
         self.open(f"?seed={seed}")
-        self.press(labels[:5], [])
-        self.assertIn("GAME OVER", self.story())
-        self.assertIsNone(self.stored(STATE))
+        keys = []
+        self.press(labels[:5], keys)
+        story = self.story()
+        self.assertIn("GAME OVER", story)
+        place = self.notice()
+        self.assertRegex(place, r"^Your best: \d+ on [-0-9]+; this game: 1st of 1\.$")
+        self.open("")
+        self.assertStoryEqual(story, self.story())
+        self.assertEqual(self.actions(), [])
+        self.assertRegex(self.notice(), r"^Your game from [-0-9: ]+ has ended\.\s+" +
+                         re.escape(place) + "$")
+        self.assertEqual(self.focused(), "Restart Game")
+        # Restarted, it goes on as a game again; the score is recorded once.
+        self.press(labels[5:], keys)
         self.reload()
-        self.assertStoryEqual(terminal_story(seed, []), self.story())
-        self.assertEqual(self.notice(), "")
+        self.assertStoryEqual(terminal_story(seed, keys), self.story())
+        self.assertEqual(self.stored("mordavel/scores").count(" died "), 1)
+
+    def test_a_long_kept_story_shows_its_end_and_is_saved_whole(self):
+        # A game the terminal kept, in the same format: its story is longer
+        # than the part a page shows at once.
+        home, env = fresh_home()
+        try:
+            pick = random.Random(5)
+            moves = "".join(pick.choice("12345cisr") + "\n" for _ in range(6000))
+            subprocess.run([TEXT_GAME, "--seed", "5"], input=moves, capture_output=True,
+                           text=True, env=env, cwd=home, timeout=60, check=True)
+            game = os.path.join(env["XDG_STATE_HOME"], "mordavel", "game")
+            with open(os.path.join(game, "state"), "rb") as f:
+                state = base64.b64encode(f.read()).decode()
+            with open(os.path.join(game, "story"), encoding="utf-8", newline="") as f:
+                story = f.read()
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
+        self.assertGreater(len(story), 800_000)
+        pieces = {f"mordavel/game/story/{n}": story[at:at + 65536]
+                  for n, at in enumerate(range(0, len(story), 65536))}
+        self.open("?seed=1")
+        self.keep({STATE: state, **pieces}, clear=True)
+        self.open("")
+        self.assertRegex(self.notice(), r"^Your game from .+ (goes on|has ended)\.")
+        shown = self.story()
+        self.assertLess(len(shown), len(story) // 2)
+        self.assertTrue(story.endswith(shown))
+        self.button("Save the story").click()
+        saved = os.path.join(self.browser.downloads, "mordavel-story.txt")
+        wait_for(lambda: os.path.isfile(saved), "the saved story")
+        with open(saved, encoding="utf-8", newline="") as f:
+            self.assertEqual(f.read(), story)
 
     def test_a_restarted_game_is_kept_with_the_whole_story(self):
         seed, labels = TO_A_DEATH
@@ -118,10 +167,12 @@ class KeptGame(PageTest):
              "its story does not belong to it"),
             ("a story too short", {STORY: story[:100]},
              "its story: it is shorter than it should be"),
+            ("a story without its state", {STATE: None}, "its state is missing"),
         ]
         for name, bad, why in cases:
             with self.subTest(name):
-                self.keep({STATE: state, STORY: story, **bad}, clear=True)
+                entries = {STATE: state, STORY: story, **bad}
+                self.keep({k: v for k, v in entries.items() if v is not None}, clear=True)
                 self.reload()
                 told = self.notice()
                 self.assertRegex(told, r"^Your kept game could not be read \(.+\), so a new game "
@@ -142,7 +193,11 @@ class KeptGame(PageTest):
         self.press(labels[:5], [])
         self.assertRegex(self.notice(), r"^Your best: 10 on \d{4}-\d\d-\d\d; this game: 1st of 1\.$")
         seed, labels = TO_THE_EXIT
+        # The ended game stays until a new one is asked for.
         self.open(f"?seed={seed}")
+        self.assertRegex(self.notice(), HAS_ENDED)
+        self.button("New game").click()
+        self.settle("the new game")
         self.press(labels, [])
         self.assertRegex(self.notice(), r"^Your best: 75 on \d{4}-\d\d-\d\d; this game: 1st of 2\.$")
         record = self.stored("mordavel/scores").split("\n")
@@ -247,7 +302,7 @@ class KeptGame(PageTest):
         self.settle("the page after a reload")
         self.assertStoryEqual(terminal_story(seed, keys), self.story())
         self.assertEqual(self.fixed(), "rvh")  # as at every game over
-        self.assertRegex(self.notice(), GOES_ON + r"\n\nYour best: 75 on "
+        self.assertRegex(self.notice(), HAS_ENDED + r"\n\nYour best: 75 on "
                                         r"[-0-9]+; this game: 1st of 1\. New game$")
         self.assertRegex(self.stored("mordavel/scores"), r"\n\d+ escaped 75 14 0 0\n")
 

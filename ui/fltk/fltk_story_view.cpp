@@ -195,21 +195,31 @@ void StoryView::bringBack() {
            0);
 }
 
-std::optional<std::string> StoryView::wholeStory() const {
-  std::string story;
-  while (story.size() < heldFrom_) {
-    const std::size_t want = static_cast<std::size_t>(
-        std::min<std::uint64_t>(std::uint64_t{1} << 20, heldFrom_ - story.size()));
-    const std::optional<std::string> part = source_ ? source_(story.size(), want) : std::nullopt;
-    if (!part || part->size() != want) return std::nullopt;
-    story += *part;
-  }
-  if (const Fl_Text_Buffer* buf = buffer(); buf && buf->length() > 0) {
-    char* held = buf->text();
-    story += held;
-    std::free(held);
-  }
-  return story;
+StoryView::Pieces StoryView::wholeStory() const {
+  const Fl_Text_Buffer* buf = buffer();
+  // What is told from now on is no part of it.
+  const std::uint64_t end = heldFrom_ + static_cast<std::uint64_t>(buf ? buf->length() : 0);
+  return [this, end, at = std::uint64_t{0}]() mutable -> std::optional<std::string> {
+    std::string piece;
+    if (at >= end) return piece;
+    if (at < heldFrom_) {
+      const auto want = static_cast<std::size_t>(
+          std::min<std::uint64_t>(kSavedPiece, std::min(heldFrom_, end) - at));
+      std::optional<std::string> part = source_ ? source_(at, want) : std::nullopt;
+      if (!part || part->size() != want) return std::nullopt;
+      piece = std::move(*part);
+    } else {
+      // The text held, in one piece (no more than holdAtMost's most).
+      const Fl_Text_Buffer* held = buffer();
+      const std::uint64_t from = at - heldFrom_;
+      if (!held || static_cast<std::uint64_t>(held->length()) < end - heldFrom_) return std::nullopt;
+      char* text = held->text();
+      piece.assign(text + from, static_cast<std::size_t>(end - at));
+      std::free(text);
+    }
+    at += piece.size();
+    return piece;
+  };
 }
 
 }  // namespace mordavel

@@ -59,9 +59,14 @@ class StoryView : public Fl_Text_Display {
   void replace(const std::string& text, std::uint64_t at = 0);
   // Where the text held begins in the whole story.
   std::uint64_t heldFrom() const { return heldFrom_; }
-  // The whole story: what comes before the text held, from the source, and
-  // the text held. Nothing when the source cannot give it.
-  std::optional<std::string> wholeStory() const;
+  // The whole story as it stands now, piece by piece, so that it is never
+  // whole in memory: what comes before the text held, from the source, in
+  // pieces of kSavedPiece bytes, then the text held. Each call gives the
+  // next piece, an empty one at the end; nothing when the source cannot
+  // give it. The view must outlive it.
+  static constexpr std::size_t kSavedPiece = std::size_t{1} << 20;
+  using Pieces = std::function<std::optional<std::string>()>;
+  Pieces wholeStory() const;
 
   void resize(int x, int y, int w, int h) override;
 

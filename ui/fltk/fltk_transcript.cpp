@@ -27,7 +27,7 @@ std::string transcriptName(std::time_t when) {
 
 }  // namespace
 
-bool saveTranscript(const std::string& text, std::string& error) {
+bool saveTranscript(const TextPieces& story, std::string& error) {
   const std::string home = homeFolder();
   // A whole path: FLTK's own chooser reads a bare name in the working folder.
   const std::string suggested = home + "/" + transcriptName(std::time(nullptr));
@@ -48,7 +48,7 @@ bool saveTranscript(const std::string& text, std::string& error) {
   }
   const char* picked = chooser.filename();
   if (!picked || !*picked) return true;
-  return writeTranscriptFile(picked, text, error);
+  return writeTranscriptFile(picked, story, error);
 }
 
 }  // namespace mordavel

@@ -135,13 +135,22 @@ void GameWindow::zoom(int step) {
 void GameWindow::saveTranscript() {
   if (saving_) return;
   saving_ = true;
-  // The whole story, what the story area no longer holds included.
-  const std::optional<std::string> story = story_->wholeStory();
+  // The whole story as it stands, what the story area no longer holds
+  // included, read a piece at a time as it is written: never whole in memory.
+  StoryView::Pieces pieces = story_->wholeStory();
+  std::string piece;
+  const TextPieces story = [&](std::string_view& next, std::string& why) {
+    std::optional<std::string> read = pieces();
+    if (!read) {
+      why = "its older part could not be read.";
+      return false;
+    }
+    piece = std::move(*read);
+    next = piece;
+    return true;
+  };
   std::string error;
-  if (!story)
-    tell("The story could not be saved: its older part could not be read.");
-  else if (!mordavel::saveTranscript(*story, error))
-    tell("The story could not be saved: " + error);
+  if (!mordavel::saveTranscript(story, error)) tell("The story could not be saved: " + error);
   saving_ = false;
 }
 

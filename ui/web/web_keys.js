@@ -15,10 +15,17 @@ function webKeys(view, press) {
   }
 
   // Ctrl+S, or the button for it: the whole story as a text file, exactly
-  // as told.
+  // as told: what was told before this page from the store, then the rest.
   function saveStory() {
+    const before = view.keptBefore();
+    const kept = before ? view.page.store.storyPart(0, before) : null;
+    if (before && !kept) {
+      view.say('The beginning of the story could not be read back, so it was not saved.');
+      return;
+    }
     const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob(told, {type: 'text/plain;charset=utf-8'}));
+    link.href = URL.createObjectURL(new Blob(kept ? [kept, ...told] : told,
+                                             {type: 'text/plain;charset=utf-8'}));
     link.download = 'mordavel-story.txt';
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);

@@ -27,6 +27,7 @@ EM_JS(void, page_update, (const char* story, int storyLength, const char* action
                      shown, pressed !== 0);
 });
 EM_JS(void, page_show_start, (), { Module.page.showStart(); });
+EM_JS(void, page_kept_story_at, (double at), { Module.page.keptStoryAt(at); });
 EM_JS(void, page_picture, (const char* path), { Module.page.picture(UTF8ToString(path)); });
 EM_JS(void, page_open_address, (const char* address), {
   Module.page.openAddress(UTF8ToString(address));
@@ -166,6 +167,8 @@ void playInPage() {
   page.game = std::make_unique<Game>(page.session.platform(), chance);
   // The kept game goes on as it was kept, after its last tick.
   if (page.session.resume(*page.game)) {
+    // The kept story's end, shown; what comes before it is in the store.
+    page_kept_story_at(static_cast<double>(page.session.keptStoryAt()));
     page.platform.appendStory(page.session.keptStory());
     page.platform.show();
     // A game left between a press and its tick gets that tick first, and
@@ -174,7 +177,9 @@ void playInPage() {
     std::string goesOn = page.session.goesOnNotice();
     if (seed >= 0)
       goesOn += " " + KeptSession::seedNotUsedNotice(static_cast<std::uint32_t>(seed), "New game");
-    page.tellNews(goesOn, true);
+    // A game that had ended shows its end and its place: Restart Game goes
+    // on from it.
+    page.tellNews(goesOn, !page.session.keptEnded() || seed >= 0);
   } else {
     page.tellNews();
     page.session.startNew(*page.game);

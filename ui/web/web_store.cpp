@@ -9,6 +9,10 @@
 EM_JS(int, store_lock_game, (), { return Module.page.store.lockGame(); });
 // The length in bytes of what is kept: -1 nothing, -2 not what the game keeps.
 EM_JS(double, store_length, (int item), { return Module.page.store.length(item); });
+// length bytes of the story from at: the same, or -3 when it is shorter.
+EM_JS(double, store_story_range, (double at, double length), {
+  return Module.page.store.storyRange(at, length);
+});
 EM_JS(void, store_copy, (int item, char* into), {
   HEAPU8.set(Module.page.store.take(item), into);
 });
@@ -18,7 +22,6 @@ EM_JS(int, store_write, (int item, const char* bytes, int length), {
 EM_JS(int, store_append, (int item, double at, const char* bytes, int length), {
   return Module.page.store.append(item, at, HEAPU8.slice(bytes, bytes + length)) ? 1 : 0;
 });
-EM_JS(int, store_remove, (int item), { return Module.page.store.remove(item) ? 1 : 0; });
 EM_JS(int, store_move_aside, (int item, char* name, int size), {
   const moved = Module.page.store.moveAside(item);
   if (moved) stringToUTF8(moved, name, size);
@@ -73,6 +76,21 @@ Store::Read WebStore::read(Item item, std::size_t most) {
   return out;
 }
 
+Store::Read WebStore::readRange(Item item, std::uint64_t at, std::size_t length) {
+  if (item != Item::Story) return Store::readRange(item, at, length);
+  Read out;
+  const double got = store_story_range(static_cast<double>(at), static_cast<double>(length));
+  if (got == -1) return out;
+  if (got < 0) {
+    out.outcome = Read::Outcome::Refused;
+    out.why = got == -2 ? "it is not what the game keeps" : "it is shorter than it should be";
+    return out;
+  }
+  out.outcome = Read::Outcome::Read;
+  out.bytes.assign(length, '\0');
+  if (length > 0) store_copy(number(item), out.bytes.data());
+  return out;
+}
 
 bool WebStore::write(Item item, std::string_view bytes, std::string& error) {
   return done(store_write(number(item), bytes.data(), static_cast<int>(bytes.size())), error);
@@ -82,10 +100,6 @@ bool WebStore::append(Item item, std::uint64_t at, std::string_view bytes, std::
   return done(store_append(number(item), static_cast<double>(at), bytes.data(),
                            static_cast<int>(bytes.size())),
               error);
-}
-
-bool WebStore::remove(Item item, std::string& error) {
-  return done(store_remove(number(item)), error);
 }
 
 std::string WebStore::moveAside(Item item, std::string& error) {

@@ -14,9 +14,10 @@ class WebStore : public Store {
   bool lockScores(std::string& error) override;
   void unlockScores() override {}
   Read read(Item item, std::size_t most) override;
+  // The story's: only the pieces the part lies in are read.
+  Read readRange(Item item, std::uint64_t at, std::size_t length) override;
   bool write(Item item, std::string_view bytes, std::string& error) override;
   bool append(Item item, std::uint64_t at, std::string_view bytes, std::string& error) override;
-  bool remove(Item item, std::string& error) override;
   std::string moveAside(Item item, std::string& error) override;
   bool setAside(std::string& error) override;
   std::string where(Item item) const override;

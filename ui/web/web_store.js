@@ -32,7 +32,8 @@ function webStore() {
   let queued = [];           // changes not yet handed to the storage
   let refused = '';          // why the storage refused the last of them
   const taken = [];
-  // The kept story: its pieces, the last of them and its length in bytes.
+  // The kept story: its pieces, the last of them, its length in bytes and
+  // that of each piece.
   let story = null;
   const store = {
     lastError: '',
@@ -107,27 +108,53 @@ function webStore() {
   }
 
   const stamp = () => new Date().toISOString().replace(/[:.]/g, '-');
-  const bytesOf = (text) => new TextEncoder().encode(text);
+  const encoder = new TextEncoder();
+  const bytesOf = (text) => encoder.encode(text);
   const textOf = (bytes) => new TextDecoder().decode(bytes);
+  // A piece's length in bytes, found without keeping its bytes.
+  const scratch = new Uint8Array(3 * kPiece);
+  const sizeOf = (piece) => encoder.encodeInto(piece, scratch).written;
 
+  // Null when a piece is not what the game keeps.
   function knownStory() {
     if (!story) {
       const pieces = readStory(kGame);
+      if (pieces.some((piece) => typeof piece !== 'string')) return null;
+      const sizes = pieces.map(sizeOf);
       story = {count: pieces.length, last: pieces[pieces.length - 1] || '',
-        bytes: bytesOf(pieces.join('')).length};
+        bytes: sizes.reduce((sum, size) => sum + size, 0), sizes};
     }
     return story;
   }
 
   function writeStory(text, first, bytes) {
+    const sizes = story ? story.sizes.slice(0, first) : [];
     let n = first;
     for (;;) {
-      put(pieceKey(kGame, n), text.slice(0, kPiece));
+      const piece = text.slice(0, kPiece);
+      put(pieceKey(kGame, n), piece);
+      sizes.push(sizeOf(piece));
       if (text.length <= kPiece) break;
       text = text.slice(kPiece);
       n++;
     }
-    story = {count: n + 1, last: text.slice(0, kPiece), bytes};
+    story = {count: n + 1, last: text.slice(0, kPiece), bytes, sizes};
+  }
+
+  // length bytes of the story from at, from the pieces they lie in; null
+  // when it is shorter.
+  function storyPart(at, length) {
+    const {sizes} = knownStory();
+    const out = new Uint8Array(length);
+    let filled = 0;
+    for (let n = 0, start = 0; n < sizes.length && filled < length; start += sizes[n++]) {
+      if (start + sizes[n] <= at) continue;
+      const from = Math.max(at - start, 0);
+      const part = bytesOf(valueOf(pieceKey(kGame, n))).subarray(from, from + length - filled);
+      out.set(part, filled);
+      filled += part.length;
+    }
+    return filled === length ? out : null;
   }
 
   function replaceStory(text) {
@@ -193,12 +220,22 @@ function webStore() {
     const read = await Promise.all(wanted.map((key) => request(entries.get(key))));
     wanted.forEach((key, i) => values.set(key, read[i]));
     for (const key of keys) if (!tracked(key)) others.add(key);
-    // Kept for as long as the player keeps the site, not only while there
-    // is room to spare (asked for on the side: the game need not wait).
-    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
   }
+  const kToldNotLasting = 'mordavel/told-not-lasting';
 
   return Object.assign(store, {
+    // Asks the browser to keep what is kept for as long as the player keeps
+    // the site, not only while it has room to spare; calls refused, once
+    // in this browser, when it will not.
+    askToLast(refused) {
+      if (!database || store.access !== 0 || !navigator.storage || !navigator.storage.persist) return;
+      navigator.storage.persist().then((granted) => {
+        if (granted || others.has(kToldNotLasting)) return;
+        put(kToldNotLasting, '1');
+        refused();
+      }, () => {});
+    },
+
     // Reads what is kept, before the game starts, once settled (a promise)
     // is; a storage that cannot be opened keeps nothing, and says why.
     open: (settled) => open(settled).catch((error) => {
@@ -238,6 +275,29 @@ function webStore() {
       }
     },
 
+    // length bytes of the story from at, or null.
+    storyPart(at, length) {
+      try {
+        return knownStory() ? storyPart(at, length) : null;
+      } catch (error) {
+        return null;
+      }
+    },
+
+    // The same for a part of the story (-3: it is shorter).
+    storyRange(at, length) {
+      try {
+        if (valueOf(pieceKey(kGame, 0)) === null) return -1;
+        if (!knownStory()) return -2;
+        const part = storyPart(at, length);
+        if (!part) return -3;
+        taken[1] = part;
+        return length;
+      } catch (error) {
+        return -1;
+      }
+    },
+
     take(item) {
       const bytes = taken[item];
       taken[item] = null;
@@ -264,15 +324,8 @@ function webStore() {
       return tried(() => {
         if (item !== 1) throw new Error('only the story is added to');
         const kept = knownStory();
-        if (kept.bytes !== at) replaceStory(textOf(bytesOf(readStory(kGame).join('')).slice(0, at)));
+        if (kept.bytes !== at) replaceStory(textOf(storyPart(0, at)));
         writeStory(story.last + textOf(bytes), Math.max(story.count - 1, 0), at + bytes.length);
-      });
-    },
-
-    remove(item) {
-      return tried(() => {
-        if (item === 0) drop(kGame + 'state');
-        if (item === 2) drop(kScores);
       });
     },
 
@@ -299,14 +352,14 @@ function webStore() {
     },
 
     // The kept game becomes the backup; the older one goes only once the
-    // newer one has taken its place (all in one transaction). A finished
-    // game's story is no game.
+    // newer one has taken its place (all in one transaction). A story
+    // without its state is set aside too.
     setAside() {
       const backup = 'mordavel/backup/', older = 'mordavel/backup.old/';
       const clear = (folder) => keysIn(folder).forEach(drop);
       return tried(() => {
         if (keysIn(older).length) keysIn(backup).length ? clear(older) : move(older, backup);
-        if (valueOf(kGame + 'state') === null) return;
+        if (valueOf(kGame + 'state') === null && valueOf(pieceKey(kGame, 0)) === null) return;
         clear(backup);
         move(kGame, backup);
         story = null;

@@ -12,7 +12,8 @@ function webView() {
   const pictureImg = byId('picture-img');
   const fixed = Array.from(byId('fixed').querySelectorAll('button'));
 
-  const told = [];  // the whole story, as the game told it
+  const told = [];  // the story, as the game told it in this page
+  let keptBefore = 0;
   let openLine = story.lastElementChild;  // the last line, while it has no end
   let openText = '';
   let turn = '';  // what the last press and the tick after it told
@@ -200,6 +201,11 @@ function webView() {
       image.src = path;
     },
 
+    // The story shown begins at byte at of the whole story kept.
+    keptStoryAt(at) {
+      keptBefore = at;
+    },
+
     // A new game: its story is read from the start.
     showStart() {
       atStart = true;
@@ -222,6 +228,9 @@ function webView() {
     say,
     sayAlso,
     told,
+    // The whole story's bytes before the first told (a long kept story's
+    // beginning is not shown: the store has it).
+    keptBefore: () => keptBefore,
     game,
     story,
     actions,
