@@ -14,9 +14,10 @@ namespace {
 
 // The session's own note in a kept game: whether the dice ran on a clock
 // that moves with the game (--seed), whether the game was left between a
-// press and its tick, and the story's checkpoint (the mark of a part of it
+// press and its tick, the story's checkpoint (the mark of a part of it
 // from its start, checked when it was kept, so that a resume reads and
-// checks only what follows); one "name value" a line. A reader ignores the
+// checks only what follows) and, for a game that has ended, its place in
+// the score record as it was told; one "name value" a line. A reader ignores the
 // lines it does not know, so a note may gain lines without a new format; a
 // note without a checkpoint has the whole story checked. Games kept before
 // the map (format 1) also noted the rooms the player had seen, a bit for
@@ -25,6 +26,7 @@ struct Note {
   bool steppedClock = false;
   bool tickOwed = false;
   StoryMark checkpoint;
+  std::string place;            // "Your best: ...; this game: 4th of 12."
   std::uint32_t roomsSeen = 0;  // read, never written
 };
 
@@ -39,7 +41,15 @@ std::string writeNote(const Note& note) {
          (note.tickOwed ? "tick-owed 1\n" : "") +
          (note.checkpoint.length > 0 ? "story-checkpoint " + hex(note.checkpoint.length) + " " +
                                            hex(note.checkpoint.crc) + "\n"
-                                     : "");
+                                     : "") +
+         (note.place.empty() ? "" : "game-over-place " + note.place + "\n");
+}
+
+// A place as the session tells it: one line of plain text, not too long.
+// Anything else in a note (a file made by hand) is not shown.
+bool plainLine(std::string_view text) {
+  return text.size() <= 200 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
 }
 
 // "LENGTH CRC" in hex; the mark of nothing when it is not that.
@@ -72,6 +82,8 @@ Note readNote(std::string_view text) {
     if (value("tick-owed ") == "1") note.tickOwed = true;
     if (const std::string_view mark = value("story-checkpoint "); !mark.empty())
       note.checkpoint = readCheckpoint(mark);
+    if (const std::string_view place = value("game-over-place "); plainLine(place))
+      note.place = place;
   }
   return note;
 }
@@ -205,6 +217,7 @@ void KeptSession::open(bool newGame) {
 
 std::string KeptSession::goesOnNotice(const std::string& newGameKey) const {
   const std::string from = keptAt_ > 0 ? " from " + keptTimeText(keptAt_) : "";
+  if (ended_) return "Your game" + from + " has ended.";
   return "Your game" + from + " goes on" +
          (newGameKey.empty() ? "." : "; " + newGameKey + " starts a new game instead.");
 }
@@ -220,6 +233,7 @@ void KeptSession::startTracking(Game& game, StoryMark from) {
   newStory(from);
   dirty_ = false;
   ended_ = false;
+  place_.clear();
   pressLast_ = false;
   tickOwedAtResume_ = false;
 }
@@ -252,6 +266,14 @@ bool KeptSession::resume(Game& game) {
     for (std::uint16_t room = 1; room <= 19; ++room)
       if (note.roomsSeen & (1u << room)) game.rooms.walk.enter(room);
   tickOwedAtResume_ = note.tickOwed;
+  // A game kept after its end shows that end again, with its place in the
+  // score record, until the player restarts it; its score is in the record
+  // already.
+  ended_ = game.app.gameEnded;
+  if (ended_) {
+    place_ = note.place;
+    if (!place_.empty()) gameOver_ = place_;
+  }
   // The press it was left after counts as the last event, until its tick,
   // which is kept whatever it changes: the tick is owed no more.
   pressLast_ = note.tickOwed;
@@ -329,13 +351,10 @@ void KeptSession::afterEvent(const Event& event) {
   if (!game_) return;
   const bool ended = game_->app.gameEnded;
   if (ended && !ended_) gameEnded();
+  if (!ended) place_.clear();
   ended_ = ended;
-  // A finished game is kept no more; a restart makes it a game again.
-  if (ended_) {
-    dirty_ = false;
-    return;
-  }
-  // The tick after a press keeps them both.
+  // The tick after a press keeps them both; a finished game is kept as it
+  // ended, until a restart makes it a game again.
   if (dirty_ && event.kind != Event::Kind::Press) keepNow();
 }
 
@@ -370,7 +389,8 @@ void KeptSession::keepNow() {
   next.state = captureGame(*game_);
   next.state.info.story = now;
   next.state.info.keptAt = std::time(nullptr);
-  next.state.info.note = writeNote({next.state.chance.hasClock, pressLast_, checkpoint_});
+  next.state.info.note =
+      writeNote({next.state.chance.hasClock, pressLast_, checkpoint_, ended_ ? place_ : ""});
   // After a keep that failed, the story goes again from where it is known
   // to be whole; a new story goes whole.
   const bool failedBefore = writeFailed_.exchange(false);
@@ -444,8 +464,6 @@ void KeptSession::gameEnded() {
   // at once, for its place is told only once it is there.
   files_.settle();
   takeWriterNotices();
-  // A finished game is kept no more: no move of it is lost now.
-  lastKeepFailed_ = false;
   // The record as it was read under its lock: what is told is what was done.
   ScoreRecord::Read before;
   std::string error;
@@ -455,14 +473,7 @@ void KeptSession::gameEnded() {
     if (!before.problem.empty())
       tell("Your score record could not be read (" + before.problem +
            "), so a new one begins; the old one is moved aside.");
-    gameOver_ = placeInRecord(before.lines, line);
-  }
-  if (keeping()) {
-    post([this] {
-      std::string error;
-      if (!store_->forget(error))
-        tellFromWriter("Mordavel could not forget your finished game (" + error + ").");
-    });
+    gameOver_ = place_ = placeInRecord(before.lines, line);
   }
 }
 
@@ -508,7 +519,7 @@ void KeptSession::keptNot(const std::string& error) {
 }
 
 bool KeptSession::finish() {
-  if (game_ && dirty_ && !ended_) keepNow();
+  if (game_ && dirty_) keepNow();
   files_.settle();
   if (!lastKeepFailed_.exchange(false)) return true;
   std::string error;

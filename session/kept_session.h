@@ -1,6 +1,7 @@
 // The kept game around a running game, for every front end: the kept game
 // goes on at the start, every event that changed the game is kept, a game
-// that ends goes into the score record and is kept no more. Everything the
+// that ends goes into the score record and is kept as it ended until the
+// player restarts it. Everything the
 // player is told about keeping is said here; each front end only shows it.
 //
 // The session stands between the game and the front end's platform: the
@@ -76,10 +77,15 @@ class KeptSession {
   bool tickOwed() const { return tickOwedAtResume_; }
   // "Your game from 2025-03-12 14:25 goes on." With newGameKey, how to
   // start a new game instead follows ("...; n starts a new game instead.").
+  // A game that had ended: "Your game from 2025-03-12 14:25 has ended."
+  // (its Restart Game is there, and takeGameOver() tells its place again).
   std::string goesOnNotice(const std::string& newGameKey = {}) const;
   // Dice asked for by number while the kept game goes on: they are not used,
   // and newGameKey starts a game with them ("Seed 7 is not used, ...").
   static std::string seedNotUsedNotice(std::uint32_t seed, const std::string& newGameKey);
+  // Whether the game has ended: right after resume(), a kept game that
+  // had, from which only Restart Game goes on.
+  bool keptEnded() const { return ended_; }
   // Whether the game read by open ran its dice on a clock that moves with
   // the game (--seed's): it goes on only on such a clock.
   bool keptSteppedClock() const { return keptSteppedClock_; }
@@ -97,7 +103,8 @@ class KeptSession {
   // every press shows it again); empty once a keep succeeds.
   std::string keepTrouble();
   // After a game has ended: its place in the score record
-  // ("Your best: ...; this game: 4th of 12."), once.
+  // ("Your best: ...; this game: 4th of 12."), once; again once when that
+  // ended game is resumed.
   std::optional<std::string> takeGameOver();
   // The score record for a short notice: how many games it holds and the
   // best of them, or why it cannot be read.
@@ -164,6 +171,7 @@ class KeptSession {
   bool wholeNext_ = true;  // the next keep sends the whole story
   bool setAsideFirst_ = false;
   bool ended_ = false;      // the game had ended at the last event
+  std::string place_;       // its place in the score record, as told
   bool pressLast_ = false;  // the last event was a press: its tick is owed
   bool tickOwedAtResume_ = false;
 

@@ -28,8 +28,13 @@ KeptStore::Loaded KeptStore::load(const MarkReader& mark) {
   };
 
   Store::Read snapshot = store_.read(Item::State, kMaxSnapshot);
-  // A story without a snapshot is what a finished game leaves.
-  if (snapshot.outcome == Outcome::Missing) return out;
+  if (snapshot.outcome == Outcome::Missing) {
+    // A story without its snapshot (a first keep cut short, or a game that
+    // an older version forgot at its end) is no game, but it is the
+    // player's: it is moved aside, not written over.
+    if (store_.readRange(Item::Story, 0, 0).outcome == Outcome::Missing) return out;
+    return broken("its state is missing");
+  }
   if (snapshot.outcome == Outcome::Refused) return broken(snapshot.why);
   std::string why;
   const std::optional<Marks> marks = mark(snapshot.bytes, why);
@@ -130,11 +135,6 @@ bool KeptStore::keep(std::string_view snapshot, std::uint64_t at, std::string_vi
   // A snapshot that could not be written leaves the story whole: the one
   // kept before counts less of it.
   return store_.write(Item::State, snapshot, error);
-}
-
-bool KeptStore::forget(std::string& error) {
-  if (access_ != Access::Keeping) return true;
-  return store_.remove(Item::State, error);
 }
 
 bool KeptStore::setAside(std::string& error) {

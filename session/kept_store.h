@@ -95,9 +95,6 @@ class KeptStore {
   // before: the next keep writes from there, or from anywhere before.
   bool keep(std::string_view snapshot, std::uint64_t at, std::string_view story,
             std::string& error);
-  // The game ended: nothing is kept any more (the story stays until the
-  // next game's story replaces it, or follows on after a restart).
-  bool forget(std::string& error);
   // A new game instead of the kept one: the kept game becomes the backup
   // (replacing an older one). The next keep must be whole (at 0). When the
   // kept game cannot be set aside, nothing more is kept, so it is not lost.

@@ -62,7 +62,6 @@ class Store {
   // Writes bytes at offset at of item, dropping whatever lay beyond it,
   // and makes them safe before it returns.
   virtual bool append(Item item, std::uint64_t at, std::string_view bytes, std::string& error) = 0;
-  virtual bool remove(Item item, std::string& error) = 0;
 
   // Moves item aside under a name that says it is broken (State or Story:
   // the whole kept game); returns that name, or empty with the reason in

@@ -301,16 +301,6 @@ bool FileStore::append(Item item, std::uint64_t at, std::string_view bytes, std:
   return true;
 }
 
-bool FileStore::remove(Item item, std::string& error) {
-  const std::string path = where(item);
-  if (path.empty()) return true;
-  if (sys().unlink(path.c_str()) != 0 && errno != ENOENT) {
-    error = because("cannot remove " + path);
-    return false;
-  }
-  return true;
-}
-
 std::string FileStore::moveAside(Item item, std::string& error) {
   if (folderOf(item).empty()) {
     error = "no home folder";
@@ -333,8 +323,9 @@ void FileStore::closeStory() {
 bool FileStore::setAside(std::string& error) {
   closeStory();
   struct stat st {};
-  // A finished game's story is no game: the next keep replaces it.
-  if (lstat(where(Item::State).c_str(), &st) != 0) return true;
+  // Nothing kept, nothing to set aside; a story alone is set aside too.
+  if (lstat(where(Item::State).c_str(), &st) != 0 && lstat(where(Item::Story).c_str(), &st) != 0)
+    return true;
   // One backup: the older one goes, once the newer one is in its place.
   const std::string backup = inState("backup"), older = inState("backup.old");
   const bool hadBackup = lstat(backup.c_str(), &st) == 0;

@@ -111,9 +111,9 @@ TEST(KeptWindow, TheEndingSignalsKeepTheGameAsTheCloseDoes) {
   EXPECT_EQ(toldIn(terminal(kept.path(), "")).rfind(kEast, 0), 0u);
 }
 
-TEST(KeptWindow, AFinishedGameIsNotResumedAndTheGameOverTellsItsPlaceInTheRecord) {
-  const std::string fresh = opening();
+TEST(KeptWindow, AFinishedGameComesBackAsItEndedWithItsPlaceUntilItIsRestarted) {
   TempDir kept("mordavel-kept");
+  std::string ended;
   {
     RunningGame game(RunningGame::Setup().keptIn(kept.path()));
     ASSERT_FALSE(game.window.empty());
@@ -134,12 +134,16 @@ TEST(KeptWindow, AFinishedGameIsNotResumedAndTheGameOverTellsItsPlaceInTheRecord
     EXPECT_TRUE(noticeTells({"Your best: ", "; this game: 1st of 1."}));
     game.keys("ctrl+r");
     EXPECT_TRUE(noticeTells({"1 game in the record; the best:\n1st: "}));
+    ended = game.story();
     EXPECT_EQ(game.close(), 0);
   }
   RunningGame again(RunningGame::Setup().keptIn(kept.path()));
   ASSERT_FALSE(again.window.empty());
-  EXPECT_EQ(again.story(), fresh);
-  EXPECT_EQ(noticeText(), "");
+  EXPECT_EQ(again.story(), ended);
+  EXPECT_TRUE(noticeTells({"Your game from ", " has ended.\n\nYour best: ", "; this game: 1st of 1."}));
+  again.keys("r");
+  EXPECT_TRUE(waitFor([&] { return again.story().find("Game has been reset.", ended.size()) != std::string::npos; }))
+      << again.story().substr(ended.size());
   EXPECT_EQ(again.close(), 0);
   const std::string scores = terminal(kept.path(), "", {"--scores"});
   EXPECT_EQ(std::count(scores.begin(), scores.end(), '\n'), 2) << scores;

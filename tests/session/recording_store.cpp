@@ -110,12 +110,6 @@ bool RecordingStore::append(Item item, std::uint64_t at, std::string_view bytes,
   return true;
 }
 
-bool RecordingStore::remove(Item item, std::string& error) {
-  if (fails(std::string("remove ") + nameOf(item), error)) return false;
-  items.erase(item);
-  return true;
-}
-
 std::string RecordingStore::moveAside(Item item, std::string& error) {
   if (fails(std::string("move aside ") + nameOf(item), error)) return "";
   const std::string name = (isGame(item) ? "game" : nameOf(item)) + std::string(".broken-") +

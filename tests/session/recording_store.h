@@ -22,7 +22,6 @@ class RecordingStore : public Store {
   Read readRange(Item item, std::uint64_t at, std::size_t length) override;
   bool write(Item item, std::string_view bytes, std::string& error) override;
   bool append(Item item, std::uint64_t at, std::string_view bytes, std::string& error) override;
-  bool remove(Item item, std::string& error) override;
   std::string moveAside(Item item, std::string& error) override;
   bool setAside(std::string& error) override;
   std::string where(Item item) const override;

@@ -445,25 +445,46 @@ void playToTheEnd(Play& run) {
   ASSERT_TRUE(run.ended()) << "no game over in 2000 moves";
 }
 
-TEST(Session, AGameOverGoesIntoTheRecordWithItsPlaceAndIsKeptNoMore) {
+TEST(Session, AGameOverGoesIntoTheRecordOnceAndIsKeptAsItEndedUntilItIsRestarted) {
   RecordingStore store;
-  Play run(store);
-  playToTheEnd(run);
-  ASSERT_EQ(run.notices.size(), 1u);
-  EXPECT_TRUE(std::regex_match(
-      run.notices[0],
-      std::regex("Your best: \\d+ on 20\\d\\d-\\d\\d-\\d\\d; this game: 1st of 1.")))
-      << run.notices[0];
+  std::string ended;
+  {
+    Play run(store);
+    playToTheEnd(run);
+    ASSERT_EQ(run.notices.size(), 1u);
+    EXPECT_TRUE(std::regex_match(
+        run.notices[0],
+        std::regex("Your best: \\d+ on 20\\d\\d-\\d\\d-\\d\\d; this game: 1st of 1.")))
+        << run.notices[0];
+    run.finish();
+    EXPECT_FALSE(store.scoresLocked);
+    ended = run.story();
+  }
+  // The ended game comes back as it ended, its place told again; its
+  // score is not recorded twice.
+  Play next(store);
+  ASSERT_TRUE(next.resumed);
+  EXPECT_TRUE(next.ended());
+  EXPECT_EQ(next.story(), ended);
+  ASSERT_EQ(next.notices.size(), 1u);
+  EXPECT_EQ(next.notices[0].substr(next.notices[0].find(';')), "; this game: 1st of 1.");
+  EXPECT_TRUE(std::regex_match(next.session().goesOnNotice("n"),
+                               std::regex("Your game from [-0-9: ]+ has ended\\.")))
+      << next.session().goesOnNotice("n");
+  next.pressFixed(widget::RestartGameBtn);
+  next.tick();
+  next.finish();
   std::vector<ScoreLine> lines;
   std::string why;
   ASSERT_TRUE(decodeRecord(store.items[Item::Scores], lines, why)) << why;
-  ASSERT_EQ(lines.size(), 1u);
-  run.finish();
-  EXPECT_EQ(store.items.count(Item::State), 0u);
-  EXPECT_FALSE(store.scoresLocked);
-  // A finished game does not go on.
-  Play next(store);
-  EXPECT_FALSE(next.resumed);
+  EXPECT_EQ(lines.size(), 1u);
+  // Restarted, it is a game again, on the same story.
+  Play restarted(store);
+  ASSERT_TRUE(restarted.resumed);
+  EXPECT_FALSE(restarted.ended());
+  EXPECT_EQ(restarted.story().substr(0, ended.size()), ended);
+  EXPECT_NE(restarted.story().find("Game has been reset.", ended.size()), std::string::npos);
+  EXPECT_TRUE(restarted.notices.empty()) << restarted.notices.front();
 }
 
 TEST(Session, AScoreThatCannotBeRecordedIsToldAndGivenNoPlace) {

@@ -322,9 +322,12 @@ void failCall(const Untouched& game, int n, int error) {
   }
   differs = differs || record.lines.size() != 2;
 
-  // The next start goes on from what is kept, if anything, to the same end.
+  // The next start shows the game as it ended, or goes on from what is
+  // kept, if anything, to the same end.
   Run next(home);
-  if (next.resumed) {
+  if (next.resumed && next.ended()) {
+    EXPECT_EQ(next.kept, game.stories[end]);
+  } else if (next.resumed) {
     const auto at = moveOf(game, next.kept);
     ASSERT_TRUE(at.has_value()) << "the kept game's story is no game's";
     EXPECT_LT(*at, end);
@@ -367,8 +370,8 @@ TEST(FaultSweep, EveryCallThatFailsIsToldAndLeavesAWholeGameToGoOnFrom) {
   const char* every = std::getenv("MORDAVEL_FAULT_EVERY");
   const int stride = every ? std::max(1, std::atoi(every)) : kSampleStride;
   // Near a lock: each start, with its reads, its first keeps and the
-  // settings; the game over, with the score record and forgetting the
-  // finished game.
+  // settings; the game over, with the score record and the keep of the
+  // game as it ended.
   const int calls = static_cast<int>(game.calls.size());
   std::vector<bool> nearALock(static_cast<std::size_t>(calls) + 1);
   for (int n = 1; n <= calls; ++n)

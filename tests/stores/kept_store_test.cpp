@@ -142,7 +142,6 @@ TEST_F(KeptStoreTest, ASecondCopyNeitherReadsNorWritesWhileTheFirstHoldsTheGame)
     std::string error;
     EXPECT_FALSE(second.keep(snapshotFor("x", "s"), 0, "x", error));
     EXPECT_TRUE(second.setAside(error));
-    EXPECT_TRUE(second.forget(error));
   }
   EXPECT_EQ(readAll(game_ / "story"), "first's story\n");
   EXPECT_EQ(readAll(game_ / "state"), snapshotFor("first's story\n", "state"));
@@ -166,21 +165,6 @@ TEST_F(KeptStoreTest, ALockHeldByAProcessThatDiedIsTakenOver) {
   EXPECT_EQ(KeptFolder(folder_.string()).access(), KeptStore::Access::Keeping);
 }
 
-TEST_F(KeptStoreTest, AFinishedGameIsNoLongerKeptButARestartedOneFollowsOnItsStory) {
-  KeptFolder store(folder_.string());
-  keepGame(store, {"game one\n", "GAME OVER\n"});
-  std::string error;
-  ASSERT_TRUE(store.forget(error)) << error;
-  {
-    KeptFolder reader(folder_.string() + "-copy");  // nothing kept elsewhere either
-    EXPECT_EQ(load(reader).found, KeptStore::Loaded::Found::Nothing);
-  }
-  const std::string whole = "game one\nGAME OVER\nRestart Game\n";
-  ASSERT_TRUE(store.keep(snapshotFor(whole, "restarted"), 19, "Restart Game\n", error)) << error;
-  EXPECT_EQ(readAll(game_ / "story"), whole);
-  EXPECT_EQ(readAll(game_ / "state"), snapshotFor(whole, "restarted"));
-}
-
 TEST_F(KeptStoreTest, ANewGameKeepsTheOneItReplacesAsTheOneBackup) {
   KeptFolder store(folder_.string());
   std::string error;
@@ -193,10 +177,13 @@ TEST_F(KeptStoreTest, ANewGameKeepsTheOneItReplacesAsTheOneBackup) {
   EXPECT_EQ(readAll(folder_ / "backup" / "state"), snapshotFor("older\n", "state"));
   EXPECT_EQ(readAll(game_ / "story"), "new\n");
   EXPECT_FALSE(fs::exists(folder_ / "backup.old"));
-  // A finished game is no game to back up.
-  ASSERT_TRUE(store.forget(error)) << error;
+  // A story without its state is the player's too: it is backed up, not
+  // written over; with nothing kept, the backup stays.
+  fs::remove(game_ / "state");
   ASSERT_TRUE(store.setAside(error)) << error;
-  EXPECT_EQ(readAll(folder_ / "backup" / "story"), "older\n");
+  EXPECT_EQ(readAll(folder_ / "backup" / "story"), "new\n");
+  ASSERT_TRUE(store.setAside(error)) << error;
+  EXPECT_EQ(readAll(folder_ / "backup" / "story"), "new\n");
 }
 
 TEST_F(KeptStoreTest, AGameThatCannotBeSetAsideIsNeitherLostNorOverwritten) {
@@ -351,6 +338,7 @@ const BadGame kBadGames[] = {
     {"SnapshotIs8GBSparse", "it is too large",
      [](const fs::path& g) { fs::resize_file(g / "state", std::uintmax_t{8} << 30); }},
     {"StoryMissing", "its story is missing", [](const fs::path& g) { fs::remove(g / "story"); }},
+    {"StateMissing", "its state is missing", [](const fs::path& g) { fs::remove(g / "state"); }},
     {"StoryCutShort", "its story: it is shorter than it should be",
      [](const fs::path& g) { fs::resize_file(g / "story", 5); }},
     {"StoryOfAnotherGame", "its story does not belong to it",

@@ -29,6 +29,13 @@ namespace fs = std::filesystem;
 
 constexpr std::uint32_t kSeed = 77;
 
+// The line a start that goes on from the kept game prints: it goes on, or,
+// when it had ended, it shows that end.
+bool toldItGoesOn(const std::string& out) {
+  return out.find(" goes on; n starts a new game instead.\n") != std::string::npos ||
+         out.find(" has ended.\n") != std::string::npos;
+}
+
 std::string readBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -66,8 +73,7 @@ TEST(TextCrash, AGameKilledAtAnyMomentGoesOnWholeAndIsNeverToldItIsBroken) {
 
     ASSERT_EQ(killed.out.find("could not be read"), std::string::npos) << killed.out;
     if (anyKept && killed.out.find("Choices:") != std::string::npos) {
-      ASSERT_NE(killed.out.find(" goes on; n starts a new game instead.\n"), std::string::npos)
-          << killed.out.substr(0, 2000);
+      ASSERT_TRUE(toldItGoesOn(killed.out)) << killed.out.substr(0, 2000);
       ++wentOn;
     }
 
@@ -94,7 +100,7 @@ TEST(TextCrash, AGameKilledAtAnyMomentGoesOnWholeAndIsNeverToldItIsBroken) {
   if (anyKept) {
     const Finished last = runText({}, "", setup);
     EXPECT_EQ(last.status, 0) << last.err;
-    EXPECT_NE(last.out.find(" goes on; "), std::string::npos) << last.out;
+    EXPECT_TRUE(toldItGoesOn(last.out)) << last.out;
   }
   std::cout << "[ kills   ] " << runs << " kills: " << wentOn << " went on from a kept game, "
             << whileWriting << " left a story longer than its snapshot (killed while writing), "

@@ -34,6 +34,7 @@ const std::string& opening() {
 }
 
 const std::string kGoesOn = " goes on; n starts a new game instead.\n";
+const std::string kHasEnded = " has ended.\n";
 const std::string kEast = "You decide to go east.\n\n";
 
 std::size_t count(const std::string& text, const std::string& part) {
@@ -81,9 +82,11 @@ std::string keptStory(const Home& home) {
 }
 
 // The story a run told after the line that says its game goes on.
+// What follows the line that says the kept game goes on, or has ended.
 std::string afterGoesOn(const std::string& out) {
-  const auto at = out.find(kGoesOn);
-  return at == std::string::npos ? "" : out.substr(at + kGoesOn.size());
+  for (const std::string& line : {kGoesOn, kHasEnded})
+    if (const auto at = out.find(line); at != std::string::npos) return out.substr(at + line.size());
+  return "";
 }
 
 TEST(TextKept, AGameLeftGoesOnAtTheNextStartWithWhatTheLastMoveTold) {
@@ -137,10 +140,10 @@ TEST(TextKept, AGameGoesOnAsIfItHadNeverBeenLeftWhereverItIsCut) {
   // the fixed buttons, and a restart whenever the game is over.
   const std::string moves = "1\ni\n1\ns\n2\n1\nc\n3\n1\n2\nr\n1\n4\n1\n3\n2\n1\nr\n1\n1\n";
   const auto story = [](const std::string& out) {
+    static const std::regex kPlace("(^|\n)Your best: [^\n]*\n");
     static const std::regex kFrontEnd(
-        "(^|\n)(Choices:\n([^\n]*: [^\n]*\n)*([icsrhv] [^\n]*\n)?|Type [^\n]*q quits\\.\n|"
-        "Your best: [^\n]*\n)");
-    return std::regex_replace(out, kFrontEnd, "$1");
+        "(^|\n)(Choices:\n([^\n]*: [^\n]*\n)*([icsrhv] [^\n]*\n)?|Type [^\n]*q quits\\.\n)");
+    return std::regex_replace(std::regex_replace(out, kPlace, "$1"), kFrontEnd, "$1");
   };
   const std::vector<std::string> lines = [&] {
     std::vector<std::string> out;
@@ -156,16 +159,13 @@ TEST(TextKept, AGameGoesOnAsIfItHadNeverBeenLeftWhereverItIsCut) {
     for (std::size_t i = 0; i < lines.size(); ++i) (i < cut ? before : after) += lines[i];
     const Finished first = home.run({"--seed", "31"}, before);
     const Finished second = home.run({}, after);
+    // A game that has ended comes back as it ended, for r to restart.
     const std::size_t over = first.out.rfind("GAME OVER");
-    if (over != std::string::npos && over > first.out.rfind("Mordavel, v1.0")) {
-      // A game that has ended is kept no more: a new one begins.
-      EXPECT_EQ(second.out.substr(0, opening().size()), opening()) << "cut " << cut;
-      ++ended;
-      continue;
-    }
-    ASSERT_NE(second.out.find(kGoesOn), std::string::npos) << "cut " << cut << ":\n" << second.out;
+    const bool hasEnded = over != std::string::npos && over > first.out.rfind("Mordavel, v1.0");
+    ASSERT_NE(second.out.find(hasEnded ? kHasEnded : kGoesOn), std::string::npos)
+        << "cut " << cut << ":\n" << second.out;
     EXPECT_EQ(story(first.out) + story(afterGoesOn(second.out)), whole) << "cut after move " << cut;
-    ++wentOn;
+    ++(hasEnded ? ended : wentOn);
   }
   EXPECT_GT(wentOn, 0);
   EXPECT_GT(ended, 0);

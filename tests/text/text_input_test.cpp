@@ -308,10 +308,11 @@ TEST(TextInput, AFailingOpenerIsToldInOneLineWithoutStoppingTheGameOrTouchingThe
   const std::string bin = dir.path() + "/bin";
   std::filesystem::create_directory(bin);
   // Waits for the test's word, then fails as xdg-open does when no program
-  // is set up for the file (exit status 3).
+  // is set up for the file (exit status 3). Its PATH is bin alone: sleep is
+  // named whole, or the wait would spin through at once.
   const std::string release = dir.path() + "/release";
   writeFile(bin + "/xdg-open", "#!/bin/sh\ni=0\nwhile [ ! -e '" + release +
-                                   "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
+                                   "' ] && [ $i -lt 400 ]; do /bin/sleep 0.05; i=$((i+1)); done\n"
                                    "exit 3\n");
   chmod((bin + "/xdg-open").c_str(), 0755);
   const std::string document = dir.path() + "/Mordavel_Readme.pdf";

@@ -195,6 +195,28 @@ class Storage(AppTest):
         self.assertEqual(self.js("return localStorage.length;"), 0)
         self.assertEqual(self.kept(), kept)
 
+    def test_a_browser_that_will_not_keep_the_game_for_good_is_told_of_once(self):
+        self.let_storage_last(False)
+        self.open("?seed=1")
+        self.assertEqual(self.notice(), "")
+        self.press(["Take Sword"])
+        told = ("This browser keeps your game only while it has room to spare, and may clear "
+                "it: install Mordavel as an app, or let this site keep its storage, to keep "
+                "it for good.")
+        wait_for(lambda: self.notice() == told, "the notice that storage may not last")
+        self.press(["Go East"])
+        self.driver.refresh()
+        self.settle("the page after a reload")
+        self.press(["Go South"])
+        self.assertEqual(self.notice(), "")
+        # A browser that lets it last says nothing.
+        self.clear_storage()
+        self.let_storage_last(True)
+        self.open("?seed=1")
+        self.press(["Take Sword"])
+        self.assertEqual(self.js("return navigator.storage.persisted();"), True)
+        self.assertEqual(self.notice(), "")
+
     def test_only_the_three_newest_broken_games_are_kept(self):
         self.open("?seed=1")
         told = []

@@ -225,6 +225,7 @@ class PageTest(unittest.TestCase):
         self.driver.switch_to.window(main)
         self.driver.get("about:blank")
         self.clear_storage()
+        self.let_storage_last(True)
         for name in os.listdir(self.browser.downloads):
             os.remove(os.path.join(self.browser.downloads, name))
         self.driver.get_log("browser")  # what the test before left
@@ -233,6 +234,14 @@ class PageTest(unittest.TestCase):
         """Forgets what the site kept in the browser."""
         self.driver.execute_cdp_cmd("Storage.clearDataForOrigin", {
             "origin": self.site.url.rstrip("/"), "storageTypes": "all"})
+
+    def let_storage_last(self, granted):
+        """Whether the browser grants the site storage that lasts (a player's
+        browser decides for itself; a test's refuses unless told)."""
+        self.driver.execute_cdp_cmd("Browser.setPermission", {
+            "permission": {"name": "persistent-storage"},
+            "setting": "granted" if granted else "denied",
+            "origin": self.site.url.rstrip("/")})
 
     # What the page keeps, in the browser's IndexedDB: its entries by name.
 

@@ -14,6 +14,7 @@ STORY = "mordavel/game/story/0"
 SEED_NOT_USED = (r"Seed (\d+) is not used, for the kept game goes on with its own dice: "
                  r"New game starts a game with seed \1\.")
 GOES_ON = r"^Your game from .+ goes on\. " + SEED_NOT_USED
+HAS_ENDED = r"^Your game from .+ has ended\. " + SEED_NOT_USED
 
 
 class KeptGame(PageTest):
@@ -87,15 +88,26 @@ class KeptGame(PageTest):
         self.assertEqual(self.stored("mordavel/backup/state"), kept)
         self.assertNotEqual(self.stored(STATE), kept)
 
-    def test_an_ended_game_is_not_kept_and_the_next_visit_starts_afresh(self):
+    def test_a_reload_after_a_game_over_shows_its_end_until_it_is_restarted(self):
         seed, labels = TO_A_DEATH
         self.open(f"?seed={seed}")
-        self.press(labels[:5], [])
-        self.assertIn("GAME OVER", self.story())
-        self.assertIsNone(self.stored(STATE))
+        keys = []
+        self.press(labels[:5], keys)
+        story = self.story()
+        self.assertIn("GAME OVER", story)
+        place = self.notice()
+        self.assertRegex(place, r"^Your best: \d+ on [-0-9]+; this game: 1st of 1\.$")
+        self.open("")
+        self.assertStoryEqual(story, self.story())
+        self.assertEqual(self.actions(), [])
+        self.assertRegex(self.notice(), r"^Your game from [-0-9: ]+ has ended\.\s+" +
+                         re.escape(place) + "$")
+        self.assertEqual(self.focused(), "Restart Game")
+        # Restarted, it goes on as a game again; the score is recorded once.
+        self.press(labels[5:], keys)
         self.reload()
-        self.assertStoryEqual(terminal_story(seed, []), self.story())
-        self.assertEqual(self.notice(), "")
+        self.assertStoryEqual(terminal_story(seed, keys), self.story())
+        self.assertEqual(self.stored("mordavel/scores").count(" died "), 1)
 
     def test_a_restarted_game_is_kept_with_the_whole_story(self):
         seed, labels = TO_A_DEATH
@@ -118,10 +130,12 @@ class KeptGame(PageTest):
              "its story does not belong to it"),
             ("a story too short", {STORY: story[:100]},
              "its story: it is shorter than it should be"),
+            ("a story without its state", {STATE: None}, "its state is missing"),
         ]
         for name, bad, why in cases:
             with self.subTest(name):
-                self.keep({STATE: state, STORY: story, **bad}, clear=True)
+                entries = {STATE: state, STORY: story, **bad}
+                self.keep({k: v for k, v in entries.items() if v is not None}, clear=True)
                 self.reload()
                 told = self.notice()
                 self.assertRegex(told, r"^Your kept game could not be read \(.+\), so a new game "
@@ -142,7 +156,11 @@ class KeptGame(PageTest):
         self.press(labels[:5], [])
         self.assertRegex(self.notice(), r"^Your best: 10 on \d{4}-\d\d-\d\d; this game: 1st of 1\.$")
         seed, labels = TO_THE_EXIT
+        # The ended game stays until a new one is asked for.
         self.open(f"?seed={seed}")
+        self.assertRegex(self.notice(), HAS_ENDED)
+        self.button("New game").click()
+        self.settle("the new game")
         self.press(labels, [])
         self.assertRegex(self.notice(), r"^Your best: 75 on \d{4}-\d\d-\d\d; this game: 1st of 2\.$")
         record = self.stored("mordavel/scores").split("\n")
@@ -247,7 +265,7 @@ class KeptGame(PageTest):
         self.settle("the page after a reload")
         self.assertStoryEqual(terminal_story(seed, keys), self.story())
         self.assertEqual(self.fixed(), "rvh")  # as at every game over
-        self.assertRegex(self.notice(), GOES_ON + r"\n\nYour best: 75 on "
+        self.assertRegex(self.notice(), HAS_ENDED + r"\n\nYour best: 75 on "
                                         r"[-0-9]+; this game: 1st of 1\. New game$")
         self.assertRegex(self.stored("mordavel/scores"), r"\n\d+ escaped 75 14 0 0\n")
 

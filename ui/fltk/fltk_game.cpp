@@ -105,6 +105,13 @@ void FltkGame::start(bool freshGame, std::optional<std::uint32_t> seed) {
   platform_.oweTick(session_.tickOwed());
   std::string text = session_.goesOnNotice();
   for (const std::string& notice : session_.takeNotices()) text += "\n\n" + notice;
+  if (session_.keptEnded()) {
+    // Its end again, with its place: Restart Game goes on from it.
+    if (const auto place = session_.takeGameOver()) text += "\n\n" + *place;
+    platform_.notify(text);
+    toldGameOver_ = true;
+    return;
+  }
   platform_.notify(text, {"New Game", [this] { newGame(); }});
 }
 

@@ -86,8 +86,14 @@ int playInTerminal(const TextOptions& options) {
     platform.appendStory(lastMoveOf(session.keptStory()));
     // A game left between a move and the tick after it gets that tick.
     if (session.tickOwed()) platform.tick();
-    tellNotices();
-    platform.say(session.goesOnNotice("n"));
+    if (session.keptEnded()) {
+      // Its end again, then its place: r restarts it.
+      platform.say(session.goesOnNotice());
+      tellNotices();
+    } else {
+      tellNotices();
+      platform.say(session.goesOnNotice("n"));
+    }
   } else {
     // What the player must know comes before the story.
     tellNotices();
@@ -98,7 +104,7 @@ int playInTerminal(const TextOptions& options) {
     tellNotices();
   }
   platform.listChoices();
-  bool offerNewGame = resumed;
+  bool offerNewGame = resumed && !session.keptEnded();
 
   int status = 0;
   LineReader input(STDIN_FILENO, signals.waitMask());

@@ -19,6 +19,16 @@ var Module = (() => {
     view.game.removeAttribute('aria-busy');
   }
 
+  // Once the player plays, the browser is asked to keep the game for good;
+  // a browser that will not is told of once.
+  let askedToLast = false;
+  function askToLast() {
+    askedToLast = true;
+    webStart.store.askToLast(() => view.sayAlso(
+        'This browser keeps your game only while it has room to spare, and may clear it: ' +
+        'install Mordavel as an app, or let this site keep its storage, to keep it for good.'));
+  }
+
   // The button's id is read after the tick it was owed: that tick may have
   // rebuilt the buttons, and a button it took away can no longer be pressed.
   function press(button) {
@@ -34,6 +44,7 @@ var Module = (() => {
     view.game.setAttribute('aria-busy', 'true');
     Module._web_press(id);
     tickDue = setTimeout(tick, 10);
+    if (!askedToLast) askToLast();
   }
 
   document.addEventListener('click', (event) => {

@@ -174,7 +174,9 @@ void playInPage() {
     std::string goesOn = page.session.goesOnNotice();
     if (seed >= 0)
       goesOn += " " + KeptSession::seedNotUsedNotice(static_cast<std::uint32_t>(seed), "New game");
-    page.tellNews(goesOn, true);
+    // A game that had ended shows its end and its place: Restart Game goes
+    // on from it.
+    page.tellNews(goesOn, !page.session.keptEnded() || seed >= 0);
   } else {
     page.tellNews();
     page.session.startNew(*page.game);

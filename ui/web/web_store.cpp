@@ -18,7 +18,6 @@ EM_JS(int, store_write, (int item, const char* bytes, int length), {
 EM_JS(int, store_append, (int item, double at, const char* bytes, int length), {
   return Module.page.store.append(item, at, HEAPU8.slice(bytes, bytes + length)) ? 1 : 0;
 });
-EM_JS(int, store_remove, (int item), { return Module.page.store.remove(item) ? 1 : 0; });
 EM_JS(int, store_move_aside, (int item, char* name, int size), {
   const moved = Module.page.store.moveAside(item);
   if (moved) stringToUTF8(moved, name, size);
@@ -82,10 +81,6 @@ bool WebStore::append(Item item, std::uint64_t at, std::string_view bytes, std::
   return done(store_append(number(item), static_cast<double>(at), bytes.data(),
                            static_cast<int>(bytes.size())),
               error);
-}
-
-bool WebStore::remove(Item item, std::string& error) {
-  return done(store_remove(number(item)), error);
 }
 
 std::string WebStore::moveAside(Item item, std::string& error) {

@@ -206,12 +206,22 @@ function webStore() {
     gameKeys.forEach((key, i) => values.set(key, gameValues[i]));
     if (keys.includes(kScores)) values.set(kScores, scores);
     for (const key of keys) if (!tracked(key)) others.add(key);
-    // Kept for as long as the player keeps the site, not only while there
-    // is room to spare (asked for on the side: the game need not wait).
-    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
   }
+  const kToldNotLasting = 'mordavel/told-not-lasting';
 
   return Object.assign(store, {
+    // Asks the browser to keep what is kept for as long as the player keeps
+    // the site, not only while it has room to spare; calls refused, once
+    // in this browser, when it will not.
+    askToLast(refused) {
+      if (!database || store.access !== 0 || !navigator.storage || !navigator.storage.persist) return;
+      navigator.storage.persist().then((granted) => {
+        if (granted || others.has(kToldNotLasting)) return;
+        put(kToldNotLasting, '1');
+        refused();
+      }, () => {});
+    },
+
     // Reads what is kept, before the game starts, once settled (a promise)
     // is; a storage that cannot be opened keeps nothing, and says why.
     open: (settled) => open(settled).catch((error) => {
@@ -282,13 +292,6 @@ function webStore() {
       });
     },
 
-    remove(item) {
-      return tried(() => {
-        if (item === 0) drop(kGame + 'state');
-        if (item === 2) drop(kScores);
-      });
-    },
-
     // The name it now has, or '' when the storage refused. Only the newest
     // few broken games are kept: they are for looking into, not a history.
     moveAside(item) {
@@ -312,14 +315,14 @@ function webStore() {
     },
 
     // The kept game becomes the backup; the older one goes only once the
-    // newer one has taken its place (all in one transaction). A finished
-    // game's story is no game.
+    // newer one has taken its place (all in one transaction). A story
+    // without its state is set aside too.
     setAside() {
       const backup = 'mordavel/backup/', older = 'mordavel/backup.old/';
       const clear = (folder) => keysIn(folder).forEach(drop);
       return tried(() => {
         if (keysIn(older).length) keysIn(backup).length ? clear(older) : move(older, backup);
-        if (valueOf(kGame + 'state') === null) return;
+        if (valueOf(kGame + 'state') === null && valueOf(pieceKey(kGame, 0)) === null) return;
         clear(backup);
         move(kGame, backup);
         story = null;
