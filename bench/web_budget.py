@@ -11,7 +11,8 @@ Chromium (see bench/web-budget.sh):
              click to the next paint
 
 Medians of ROUNDS alternating rounds. STORY_MB (4) sets the long story,
-IDLE_SECONDS (10) the idle watch.
+IDLE_SECONDS (10) the idle watch. BEFORE=DIR, another build of the site (the
+one before a change), has its start measured in the same rounds.
 """
 import gzip
 import os
@@ -25,6 +26,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from web_harness import SITE, Browser, Site, wait_for  # noqa: E402
 
 ROUNDS = int(os.environ.get("ROUNDS", "10"))
+BEFORE = os.environ.get("BEFORE", "")
 STORY_MB = float(os.environ.get("STORY_MB", "4"))
 IDLE_SECONDS = float(os.environ.get("IDLE_SECONDS", "10"))
 
@@ -120,6 +122,10 @@ def main():
         shutil.copytree(SITE, site)
         opening = None
         server = Site(site)
+        earlier = None
+        if BEFORE:
+            shutil.copytree(BEFORE, os.path.join(folder, "before"))
+            earlier = Site(os.path.join(folder, "before"))
         browser = Browser(800, 600)
         driver = browser.driver
         try:
@@ -134,18 +140,28 @@ def main():
             # A first visit (nothing kept), a visit that goes on with the kept
             # game, and the plain page, in turn.
             origin = {"origin": server.url.rstrip("/"), "storageTypes": "all"}
-            game, resumed, plain = [], [], []
+            game, resumed, plain, game_before, resumed_before = [], [], [], [], []
+            visits = [(server, game, resumed)] + ([(earlier, game_before, resumed_before)]
+                                                  if earlier else [])
             for _ in range(ROUNDS):
-                for url, into in ((server.url + "?seed=1", game), (server.url + "?seed=1", resumed),
-                                  (server.url + "plain.html", plain)):
-                    driver.get("about:blank")
-                    if into is game:
-                        driver.execute_cdp_cmd("Storage.clearDataForOrigin", origin)
-                    driver.get(url)
-                    into.append(wait_for(lambda: driver.execute_script(BUTTONS_AT), url))
+                for host, first, again in visits:
+                    for into in (first, again):
+                        driver.get("about:blank")
+                        if into is first:
+                            driver.execute_cdp_cmd("Storage.clearDataForOrigin", {
+                                "origin": host.url.rstrip("/"), "storageTypes": "all"})
+                        driver.get(host.url + "?seed=1")
+                        into.append(wait_for(lambda: driver.execute_script(BUTTONS_AT), host.url))
+                driver.get("about:blank")
+                driver.get(server.url + "plain.html")
+                plain.append(wait_for(lambda: driver.execute_script(BUTTONS_AT), "the plain page"))
             g, r, p = statistics.median(game), statistics.median(resumed), statistics.median(plain)
             print(f"start  game {g:.1f} ms, plain page {p:.1f} ms: {ratio(g, p):.2f}x (budget 2x); "
                   f"going on with a kept game {r:.1f} ms: {ratio(r, p):.2f}x")
+            if earlier:
+                g, r = statistics.median(game_before), statistics.median(resumed_before)
+                print(f"       before: game {g:.1f} ms: {ratio(g, p):.2f}x; "
+                      f"going on with a kept game {r:.1f} ms: {ratio(r, p):.2f}x")
 
             # Before the long stories, whose clearing up would be counted.
             idle = {}
@@ -187,6 +203,8 @@ def main():
         finally:
             browser.quit()
             server.close()
+            if earlier:
+                earlier.close()
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

@@ -6,6 +6,10 @@ if(MORDAVEL_WEB)
   set(MORDAVEL_WINDOW OFF)
   set(MORDAVEL_TESTS OFF)
   set(MORDAVEL_BENCH OFF)
+  # Optimized whole at link time: a smaller .wasm, and fewer functions for
+  # the browser to compile as the game first calls them.
+  add_compile_options(-flto)
+  add_link_options(-flto)
 endif()
 if(MORDAVEL_TESTS AND NOT GTest_FOUND)
   message(FATAL_ERROR "MORDAVEL_TESTS is ON but GoogleTest was not found: "

@@ -91,12 +91,19 @@ var Module = (() => {
     navigator.serviceWorker.register('sw.js').catch(() => {});
   }
 
+  const failed = () => view.say('The game could not start in this browser.');
   return {
     page: view.page,
+    // The code compiled from the top of the page on (web_start.js).
+    instantiateWasm: (imports, take) => {
+      webStart.compiled.then((module) => WebAssembly.instantiate(module, imports)
+        .then((instance) => take(instance, module))).catch(failed);
+      return {};
+    },
     onRuntimeInitialized: () => opened.then(() => {
       Module._web_start();
       setTimeout(keepTheSite, 0);
     }),
-    onAbort: () => view.say('The game could not start in this browser.'),
+    onAbort: failed,
   };
 })();

@@ -187,19 +187,34 @@ function webStore() {
   });
 
   // A game kept by the page before this one, in localStorage, moves over
-  // whole, and then leaves localStorage.
+  // whole, and then leaves localStorage; true once it has. Only while
+  // nothing is kept here: localStorage is read all at once, and the page
+  // waits for it.
   async function moveOver(keys) {
+    if (keys.some((key) => key.startsWith('mordavel/'))) return false;
     let old;
     try {
       old = Object.keys(localStorage).filter((key) => key.startsWith('mordavel/'));
     } catch (error) {
-      return;
+      return false;
     }
-    if (!old.length || keys.some((key) => key.startsWith('mordavel/'))) return;
+    if (!old.length) return false;
     const transaction = database.transaction(kEntries, 'readwrite');
     for (const key of old) transaction.objectStore(kEntries).put(localStorage.getItem(key), key);
     await finished(transaction);
     for (const key of old) localStorage.removeItem(key);
+    return true;
+  }
+
+  // What the game reads, asked for at once in one transaction: the names
+  // of all that is kept, and the values of the game's own entries and the
+  // score record (the rest are copies kept aside, read when moved).
+  function readAll() {
+    const entries = database.transaction(kEntries).objectStore(kEntries);
+    // Every name that starts with kGame ('mordavel/game/'), and no other.
+    const game = IDBKeyRange.bound(kGame, kGame.slice(0, -1) + '0', false, true);
+    return Promise.all([entries.getAllKeys(), entries.getAllKeys(game), entries.getAll(game),
+      entries.get(kScores)].map(request));
   }
 
   async function open(settled) {
@@ -212,13 +227,11 @@ function webStore() {
     // one in the tab keeps its last changes as it goes, and holds the lock
     // until then.
     await settled;
-    const all = () => request(database.transaction(kEntries).objectStore(kEntries).getAllKeys());
-    await moveOver(await all());
-    const keys = await all();
-    const entries = database.transaction(kEntries).objectStore(kEntries);
-    const wanted = keys.filter(tracked);
-    const read = await Promise.all(wanted.map((key) => request(entries.get(key))));
-    wanted.forEach((key, i) => values.set(key, read[i]));
+    let read = await readAll();
+    if (await moveOver(read[0])) read = await readAll();
+    const [keys, gameKeys, gameValues, scores] = read;
+    gameKeys.forEach((key, i) => values.set(key, gameValues[i]));
+    if (keys.includes(kScores)) values.set(kScores, scores);
     for (const key of keys) if (!tracked(key)) others.add(key);
   }
   const kToldNotLasting = 'mordavel/told-not-lasting';
