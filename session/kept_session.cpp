@@ -17,9 +17,9 @@ namespace {
 // press and its tick, the story's checkpoint (the mark of a part of it
 // from its start, checked when it was kept, so that a resume reads and
 // checks only what follows) and, for a game that has ended, its place in
-// the score record as it was told; one "name value" a line. A reader ignores the
-// lines it does not know, so a note may gain lines without a new format; a
-// note without a checkpoint has the whole story checked. Games kept before
+// the score record as it was told; one "name value" a line. A reader
+// ignores the lines it does not know, so a note may gain lines without a
+// new format; a note without a checkpoint has the whole story checked. Games kept before
 // the map (format 1) also noted the rooms the player had seen, a bit for
 // each: their map is made of those rooms.
 struct Note {

@@ -1,8 +1,8 @@
 // The kept game around a running game, for every front end: the kept game
 // goes on at the start, every event that changed the game is kept, a game
 // that ends goes into the score record and is kept as it ended until the
-// player restarts it. Everything the
-// player is told about keeping is said here; each front end only shows it.
+// player restarts it. Everything the player is told about keeping is said
+// here; each front end only shows it.
 //
 // The session stands between the game and the front end's platform: the
 // game is built on platform(), which passes everything on to the screen and

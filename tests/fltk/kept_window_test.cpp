@@ -140,10 +140,12 @@ TEST(KeptWindow, AFinishedGameComesBackAsItEndedWithItsPlaceUntilItIsRestarted) 
   RunningGame again(RunningGame::Setup().keptIn(kept.path()));
   ASSERT_FALSE(again.window.empty());
   EXPECT_EQ(again.story(), ended);
-  EXPECT_TRUE(noticeTells({"Your game from ", " has ended.\n\nYour best: ", "; this game: 1st of 1."}));
+  EXPECT_TRUE(
+      noticeTells({"Your game from ", " has ended.\n\nYour best: ", "; this game: 1st of 1."}));
   again.keys("r");
-  EXPECT_TRUE(waitFor([&] { return again.story().find("Game has been reset.", ended.size()) != std::string::npos; }))
-      << again.story().substr(ended.size());
+  EXPECT_TRUE(waitFor([&] {
+    return again.story().find("Game has been reset.", ended.size()) != std::string::npos;
+  })) << again.story().substr(ended.size());
   EXPECT_EQ(again.close(), 0);
   const std::string scores = terminal(kept.path(), "", {"--scores"});
   EXPECT_EQ(std::count(scores.begin(), scores.end(), '\n'), 2) << scores;

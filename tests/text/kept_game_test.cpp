@@ -85,7 +85,8 @@ std::string keptStory(const Home& home) {
 // What follows the line that says the kept game goes on, or has ended.
 std::string afterGoesOn(const std::string& out) {
   for (const std::string& line : {kGoesOn, kHasEnded})
-    if (const auto at = out.find(line); at != std::string::npos) return out.substr(at + line.size());
+    if (const auto at = out.find(line); at != std::string::npos)
+      return out.substr(at + line.size());
   return "";
 }
 

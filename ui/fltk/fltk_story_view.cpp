@@ -212,7 +212,8 @@ StoryView::Pieces StoryView::wholeStory() const {
       // The text held, in one piece (no more than holdAtMost's most).
       const Fl_Text_Buffer* held = buffer();
       const std::uint64_t from = at - heldFrom_;
-      if (!held || static_cast<std::uint64_t>(held->length()) < end - heldFrom_) return std::nullopt;
+      if (!held || static_cast<std::uint64_t>(held->length()) < end - heldFrom_)
+        return std::nullopt;
       char* text = held->text();
       piece.assign(text + from, static_cast<std::size_t>(end - at));
       std::free(text);

@@ -241,7 +241,8 @@ function webStore() {
     // the site, not only while it has room to spare; calls refused, once
     // in this browser, when it will not.
     askToLast(refused) {
-      if (!database || store.access !== 0 || !navigator.storage || !navigator.storage.persist) return;
+      if (!database || store.access !== 0) return;
+      if (!navigator.storage || !navigator.storage.persist) return;
       navigator.storage.persist().then((granted) => {
         if (granted || others.has(kToldNotLasting)) return;
         put(kToldNotLasting, '1');
