@@ -366,7 +366,7 @@ TEST(Transcript, ALongStoryIsHeldByItsEndAndCtrlSSavesAllOfIt) {
   ASSERT_FALSE(game.window.empty());
   const std::string held = game.story();
   EXPECT_LE(held.size(), std::size_t{512} << 10);
-  EXPECT_GT(held.size(), std::size_t{200} << 10);
+  EXPECT_GT(held.size(), std::size_t{32} << 10);
   EXPECT_TRUE(RunningGame::endsWith(whole, held)) << "the story area holds another story";
 
   ASSERT_NO_FATAL_FAILURE(save(game, (folder.path() / "lifetime.txt").string()));

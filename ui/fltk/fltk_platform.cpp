@@ -195,8 +195,15 @@ void FltkPlatform::flushStory() {
 void FltkPlatform::showKeptStory(const std::string& text, std::uint64_t at) {
   if (!window_) return;
   flushStory();
-  window_->story().replace("", at);
-  appendStory(text);
+  // From the start of a line, unless that is the whole part.
+  constexpr std::size_t kShownAtStart = std::size_t{64} << 10;
+  std::size_t from = 0;
+  if (text.size() > kShownAtStart) {
+    const std::size_t newline = text.find('\n', text.size() - kShownAtStart);
+    if (newline != std::string::npos) from = newline + 1;
+  }
+  window_->story().replace("", at + from);
+  appendStory(text.substr(from));
 }
 
 void FltkPlatform::setStory(const std::string& text) {

@@ -55,6 +55,8 @@ class FltkPlatform : public Platform {
       std::function<std::optional<std::string>(std::uint64_t at, std::size_t length)>;
   void storyFrom(StorySource source) { storySource_ = std::move(source); }
   // The kept story's end, which begins the story at at, its end in view.
+  // Only its last 64 KB or so are laid out at the start; the rest comes back
+  // from the store as the player scrolls up, as older parts always do.
   void showKeptStory(const std::string& text, std::uint64_t at);
 
   // What Ctrl+N does once the player agrees: start a new game.
