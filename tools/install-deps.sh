@@ -19,14 +19,15 @@ play=(
 # a window manager (openbox, driven by wmctrl) for what only one does,
 # appstreamcli for the software centres' metainfo, for the web page
 # emscripten, Chromium and its driver, and npm for the checkers the web
-# tests run (tests/web/package.json), Google Benchmark (the benchmarks are
-# built with the tests) and clang with its fuzzer runtime (the picture
-# fuzzer runs a short while in the tests).
+# tests run (tests/web/package.json), Google Benchmark and GNU time (the
+# benchmarks are built with the tests, and a short round of the lifetime
+# bench runs there) and clang with its fuzzer runtime (the picture fuzzer
+# runs a short while in the tests).
 tests=(
   googletest libgtest-dev
   xvfb xdotool xclip x11-utils imagemagick procps appstream openbox wmctrl
   emscripten chromium chromium-driver python3-selenium nodejs npm
-  libbenchmark-dev clang-14 libclang-rt-14-dev
+  libbenchmark-dev time clang-14 libclang-rt-14-dev
 )
 packages=("${play[@]}" "${tests[@]}")
 if [ "${1:-}" = --play ]; then
