@@ -351,7 +351,6 @@ void KeptSession::afterEvent(const Event& event) {
   if (!game_) return;
   const bool ended = game_->app.gameEnded;
   if (ended && !ended_) gameEnded();
-  if (!ended) place_.clear();
   ended_ = ended;
   // The tick after a press keeps them both; a finished game is kept as it
   // ended, until a restart makes it a game again.
@@ -465,6 +464,7 @@ void KeptSession::gameEnded() {
   files_.settle();
   takeWriterNotices();
   // The record as it was read under its lock: what is told is what was done.
+  place_.clear();
   ScoreRecord::Read before;
   std::string error;
   if (!scores_.add(line, error, &before)) {

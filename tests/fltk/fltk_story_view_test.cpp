@@ -280,14 +280,14 @@ namespace {
 
 // All the pieces of the whole story, as a save takes them: nothing when
 // one cannot be read.
-std::optional<std::string> allOf(StoryView::Pieces pieces) {
-  std::string story;
+std::optional<std::string> allOf(const TextPieces& pieces) {
+  std::string story, error;
   for (;;) {
-    const std::optional<std::string> piece = pieces();
-    if (!piece) return std::nullopt;
-    if (piece->empty()) return story;
-    EXPECT_LE(piece->size(), StoryView::kSavedPiece);
-    story += *piece;
+    std::string_view piece;
+    if (!pieces(piece, error)) return std::nullopt;
+    if (piece.empty()) return story;
+    EXPECT_LE(piece.size(), StoryView::kSavedPiece);
+    story += piece;
   }
 }
 
@@ -358,11 +358,11 @@ TEST_F(HeldByItsEnd, TheOlderStoryComesBackAtTheTopWithTheSameLinesInView) {
 
   // The next press lets the head go again, and brings the end into view.
   // The pieces asked for before it give the story as it stood then.
-  StoryView::Pieces before = view_->wholeStory();
+  const TextPieces before = view_->wholeStory();
   view_->append("\nWHAT DO YOU WANT TO DO? ");
   EXPECT_LE(viewText_.length(), kMost);
   EXPECT_GT(view_->heldFrom(), 0u);
-  EXPECT_EQ(allOf(std::move(before)), story_);
+  EXPECT_EQ(allOf(before), story_);
   EXPECT_EQ(allOf(view_->wholeStory()), story_ + "\nWHAT DO YOU WANT TO DO? ");
 }
 

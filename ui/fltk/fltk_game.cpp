@@ -103,15 +103,14 @@ void FltkGame::start(bool freshGame, std::optional<std::uint32_t> seed) {
   platform_.showKeptStory(session_.keptStory(), session_.keptStoryAt());
   // It goes on after its last tick, or with the one it was left owing.
   platform_.oweTick(session_.tickOwed());
-  std::string text = session_.goesOnNotice();
-  for (const std::string& notice : session_.takeNotices()) text += "\n\n" + notice;
+  // A game that had ended shows its end again, with its place: Restart
+  // Game goes on from it.
   if (session_.keptEnded()) {
-    // Its end again, with its place: Restart Game goes on from it.
-    if (const auto place = session_.takeGameOver()) text += "\n\n" + *place;
-    platform_.notify(text);
-    toldGameOver_ = true;
+    tellNews(session_.goesOnNotice());
     return;
   }
+  std::string text = session_.goesOnNotice();
+  for (const std::string& notice : session_.takeNotices()) text += "\n\n" + notice;
   platform_.notify(text, {"New Game", [this] { newGame(); }});
 }
 
@@ -123,14 +122,13 @@ void FltkGame::newGame() {
   tellNews();
 }
 
-void FltkGame::tellNews() {
+void FltkGame::tellNews(std::string text) {
   platform_.refreshMap();
   // A game over's place has had its time once the next game begins.
   if (toldGameOver_ && game_ && !game_->app.gameEnded) {
     platform_.closeNotice();
     toldGameOver_ = false;
   }
-  std::string text;
   for (const std::string& notice : session_.takeNotices()) text += (text.empty() ? "" : "\n\n") + notice;
   const auto place = session_.takeGameOver();
   if (place) text += (text.empty() ? "" : "\n\n") + *place;

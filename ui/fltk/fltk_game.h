@@ -44,7 +44,8 @@ class FltkGame {
   FltkPlatform& platform() { return platform_; }
 
  private:
-  void tellNews();
+  // What the session has to tell, in one notice, after text when given.
+  void tellNews(std::string text = {});
   void showScores();
   void settingsChanged();
   static void onSettingsQuiet(void* self);

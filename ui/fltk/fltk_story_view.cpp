@@ -195,31 +195,36 @@ void StoryView::bringBack() {
            0);
 }
 
-StoryView::Pieces StoryView::wholeStory() const {
+TextPieces StoryView::wholeStory() const {
   const Fl_Text_Buffer* buf = buffer();
   // What is told from now on is no part of it.
   const std::uint64_t end = heldFrom_ + static_cast<std::uint64_t>(buf ? buf->length() : 0);
-  return [this, end, at = std::uint64_t{0}]() mutable -> std::optional<std::string> {
-    std::string piece;
-    if (at >= end) return piece;
-    if (at < heldFrom_) {
+  return [this, end, at = std::uint64_t{0}, piece = std::string()](
+             std::string_view& next, std::string& error) mutable {
+    piece.clear();
+    if (at < end && at < heldFrom_) {
       const auto want = static_cast<std::size_t>(
           std::min<std::uint64_t>(kSavedPiece, std::min(heldFrom_, end) - at));
       std::optional<std::string> part = source_ ? source_(at, want) : std::nullopt;
-      if (!part || part->size() != want) return std::nullopt;
+      if (!part || part->size() != want) {
+        error = "its older part could not be read.";
+        return false;
+      }
       piece = std::move(*part);
-    } else {
+    } else if (at < end) {
       // The text held, in one piece (no more than holdAtMost's most).
       const Fl_Text_Buffer* held = buffer();
-      const std::uint64_t from = at - heldFrom_;
-      if (!held || static_cast<std::uint64_t>(held->length()) < end - heldFrom_)
-        return std::nullopt;
+      if (!held || static_cast<std::uint64_t>(held->length()) < end - heldFrom_) {
+        error = "its older part could not be read.";
+        return false;
+      }
       char* text = held->text();
-      piece.assign(text + from, static_cast<std::size_t>(end - at));
+      piece.assign(text + (at - heldFrom_), static_cast<std::size_t>(end - at));
       std::free(text);
     }
     at += piece.size();
-    return piece;
+    next = piece;
+    return true;
   };
 }
 

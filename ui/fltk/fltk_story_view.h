@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "os/safe_write.h"
+
 namespace mordavel {
 
 // FLTK 1.3's display, when it wraps at its own bounds, runs a whole layout
@@ -61,12 +63,10 @@ class StoryView : public Fl_Text_Display {
   std::uint64_t heldFrom() const { return heldFrom_; }
   // The whole story as it stands now, piece by piece, so that it is never
   // whole in memory: what comes before the text held, from the source, in
-  // pieces of kSavedPiece bytes, then the text held. Each call gives the
-  // next piece, an empty one at the end; nothing when the source cannot
-  // give it. The view must outlive it.
+  // pieces of kSavedPiece bytes, then the text held, then the empty piece;
+  // a piece the source cannot give fails. The view must outlive it.
   static constexpr std::size_t kSavedPiece = std::size_t{1} << 20;
-  using Pieces = std::function<std::optional<std::string>()>;
-  Pieces wholeStory() const;
+  TextPieces wholeStory() const;
 
   void resize(int x, int y, int w, int h) override;
 

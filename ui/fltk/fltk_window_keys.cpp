@@ -137,20 +137,9 @@ void GameWindow::saveTranscript() {
   saving_ = true;
   // The whole story as it stands, what the story area no longer holds
   // included, read a piece at a time as it is written: never whole in memory.
-  StoryView::Pieces pieces = story_->wholeStory();
-  std::string piece;
-  const TextPieces story = [&](std::string_view& next, std::string& why) {
-    std::optional<std::string> read = pieces();
-    if (!read) {
-      why = "its older part could not be read.";
-      return false;
-    }
-    piece = std::move(*read);
-    next = piece;
-    return true;
-  };
   std::string error;
-  if (!mordavel::saveTranscript(story, error)) tell("The story could not be saved: " + error);
+  if (!mordavel::saveTranscript(story_->wholeStory(), error))
+    tell("The story could not be saved: " + error);
   saving_ = false;
 }
 

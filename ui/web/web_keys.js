@@ -18,7 +18,8 @@ function webKeys(view, press) {
   // as told: what was told before this page from the store, then the rest.
   function saveStory() {
     const before = view.keptBefore();
-    const kept = before ? view.page.store.storyPart(0, before) : null;
+    const store = view.page.store;
+    const kept = before && store.storyRange(0, before) === before ? store.take(1) : null;
     if (before && !kept) {
       view.say('The beginning of the story could not be read back, so it was not saved.');
       return;

@@ -50,6 +50,23 @@ bool done(int ok, std::string& error) {
   return ok != 0;
 }
 
+// What the storage took out for item: got bytes, or what the codes say.
+Store::Read taken(int item, double got, std::size_t most) {
+  Store::Read out;
+  if (got == -1) return out;
+  if (got < 0 || got > static_cast<double>(most)) {
+    out.outcome = Store::Read::Outcome::Refused;
+    out.why = got == -2   ? "it is not what the game keeps"
+              : got == -3 ? "it is shorter than it should be"
+                          : "it is too large";
+    return out;
+  }
+  out.outcome = Store::Read::Outcome::Read;
+  out.bytes.assign(static_cast<std::size_t>(got), '\0');
+  if (got > 0) store_copy(item, out.bytes.data());
+  return out;
+}
+
 }  // namespace
 
 Store::Access WebStore::lockGame(std::string& problem) {
@@ -62,34 +79,13 @@ Store::Access WebStore::lockGame(std::string& problem) {
 bool WebStore::lockScores(std::string&) { return true; }
 
 Store::Read WebStore::read(Item item, std::size_t most) {
-  Read out;
-  const double length = store_length(number(item));
-  if (length == -1) return out;
-  if (length < 0 || length > static_cast<double>(most)) {
-    out.outcome = Read::Outcome::Refused;
-    out.why = length < 0 ? "it is not what the game keeps" : "it is too large";
-    return out;
-  }
-  out.outcome = Read::Outcome::Read;
-  out.bytes.assign(static_cast<std::size_t>(length), '\0');
-  if (length > 0) store_copy(number(item), out.bytes.data());
-  return out;
+  return taken(number(item), store_length(number(item)), most);
 }
 
 Store::Read WebStore::readRange(Item item, std::uint64_t at, std::size_t length) {
   if (item != Item::Story) return Store::readRange(item, at, length);
-  Read out;
-  const double got = store_story_range(static_cast<double>(at), static_cast<double>(length));
-  if (got == -1) return out;
-  if (got < 0) {
-    out.outcome = Read::Outcome::Refused;
-    out.why = got == -2 ? "it is not what the game keeps" : "it is shorter than it should be";
-    return out;
-  }
-  out.outcome = Read::Outcome::Read;
-  out.bytes.assign(length, '\0');
-  if (length > 0) store_copy(number(item), out.bytes.data());
-  return out;
+  return taken(number(item),
+               store_story_range(static_cast<double>(at), static_cast<double>(length)), length);
 }
 
 bool WebStore::write(Item item, std::string_view bytes, std::string& error) {

@@ -271,10 +271,8 @@ function webStore() {
           if (typeof state !== 'string') return -2;
           taken[0] = Uint8Array.from(atob(state), (c) => c.charCodeAt(0));
         } else if (item === 1) {
-          const pieces = readStory(kGame);
-          if (!pieces.length) return -1;
-          if (pieces.some((piece) => typeof piece !== 'string')) return -2;
-          taken[1] = bytesOf(pieces.join(''));
+          const kept = knownStory();
+          return this.storyRange(0, kept ? kept.bytes : 0);
         } else if (item === 2) {
           const record = valueOf(kScores);
           if (record === null) return -1;
@@ -286,15 +284,6 @@ function webStore() {
         return taken[item].length;
       } catch (error) {
         return error instanceof DOMException && error.name === 'InvalidCharacterError' ? -2 : -1;
-      }
-    },
-
-    // length bytes of the story from at, or null.
-    storyPart(at, length) {
-      try {
-        return knownStory() ? storyPart(at, length) : null;
-      } catch (error) {
-        return null;
       }
     },
 
