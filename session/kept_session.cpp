@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <utility>
 
 #include "app/game.h"
@@ -220,6 +221,12 @@ std::string KeptSession::goesOnNotice(const std::string& newGameKey) const {
   if (ended_) return "Your game" + from + " has ended.";
   return "Your game" + from + " goes on" +
          (newGameKey.empty() ? "." : "; " + newGameKey + " starts a new game instead.");
+}
+
+std::uint64_t KeptSession::storyReadFrom(std::string_view snapshot) {
+  std::string why;
+  const auto marks = storyMarksOf(snapshot, why);
+  return marks ? KeptStore::storyReadFrom(*marks) : std::numeric_limits<std::uint64_t>::max();
 }
 
 std::string KeptSession::seedNotUsedNotice(std::uint32_t seed, const std::string& newGameKey) {

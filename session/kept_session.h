@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "keep/kept_game.h"
@@ -83,6 +84,10 @@ class KeptSession {
   // Dice asked for by number while the kept game goes on: they are not used,
   // and newGameKey starts a game with them ("Seed 7 is not used, ...").
   static std::string seedNotUsedNotice(std::uint32_t seed, const std::string& newGameKey);
+  // Where open() begins to read the story of the game kept with snapshot
+  // (all of it after a snapshot it cannot read: none), for a store that
+  // brings its story in before the game reads it.
+  static std::uint64_t storyReadFrom(std::string_view snapshot);
   // Whether the game has ended: right after resume(), a kept game that
   // had, from which only Restart Game goes on.
   bool keptEnded() const { return ended_; }

@@ -16,6 +16,23 @@ bool KeptStore::unusable(const std::string& error) {
   return false;
 }
 
+namespace {
+
+// A checkpoint past the story's end is none: the whole story is checked.
+StoryMark checkpointOf(const KeptStore::Marks& marks) {
+  return marks.checkpoint.length <= marks.story.length ? marks.checkpoint : StoryMark{};
+}
+
+std::uint64_t tailOf(std::uint64_t length) {
+  return length > KeptStore::kStoryTail ? length - KeptStore::kStoryTail : 0;
+}
+
+}  // namespace
+
+std::uint64_t KeptStore::storyReadFrom(const Marks& marks) {
+  return std::min(checkpointOf(marks).length, tailOf(marks.story.length));
+}
+
 KeptStore::Loaded KeptStore::load(const MarkReader& mark) {
   Loaded out;
   if (access_ != Access::Keeping) return out;
@@ -40,9 +57,8 @@ KeptStore::Loaded KeptStore::load(const MarkReader& mark) {
   const std::optional<Marks> marks = mark(snapshot.bytes, why);
   if (!marks) return broken(why);
   const std::uint64_t length = marks->story.length;
-  // A checkpoint past the story's end is none: the whole story is checked.
-  const StoryMark checkpoint = marks->checkpoint.length <= length ? marks->checkpoint : StoryMark{};
-  const std::uint64_t tailAt = length > kStoryTail ? length - kStoryTail : 0;
+  const StoryMark checkpoint = checkpointOf(*marks);
+  const std::uint64_t tailAt = tailOf(length);
 
   // What follows the checkpoint is read a piece at a time and checked; only
   // the story's last part is held.

@@ -76,6 +76,10 @@ class KeptStore {
   using MarkReader =
       std::function<std::optional<Marks>(std::string_view snapshot, std::string& why)>;
   Loaded load(const MarkReader& mark);
+  // Where load begins to read the story that marks name: nothing before it
+  // is read. A store that brings its story in before it can read it (the
+  // browser's) brings in what follows.
+  static std::uint64_t storyReadFrom(const Marks& marks);
   // Moves the game read by load aside after all, when the game itself
   // refuses its snapshot. Returns where it went (empty when it could not:
   // then nothing more is kept, so that it is not lost).

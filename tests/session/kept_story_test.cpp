@@ -68,9 +68,15 @@ class KeptStoryTest : public ::testing::Test {
     store_.items[Item::State] =
         snapshotFor(markOf(kStory, kStory.size()), markOf(kStory, checkpointAt));
   }
+  // Loads it, reading nothing before where the store is told it begins to.
   KeptStore::Loaded load() {
+    const std::string snapshot = store_.items[Item::State];
     KeptStore kept(store_);
-    return kept.load(readMarks);
+    KeptStore::Loaded loaded = kept.load(readMarks);
+    std::string why;
+    if (loaded.found == Found::Game)
+      EXPECT_EQ(store_.storyReadFrom, KeptStore::storyReadFrom(*readMarks(snapshot, why)));
+    return loaded;
   }
   // The end read back is the story's own, from a line's start, no longer
   // than the part a resume shows.

@@ -65,7 +65,7 @@ Store::Read RecordingStore::read(Item item, std::size_t most) {
   }
   out.outcome = Read::Outcome::Read;
   out.bytes = *kept;
-  noteRead(item, out.bytes.size());
+  noteRead(item, 0, out.bytes.size());
   return out;
 }
 
@@ -80,14 +80,15 @@ Store::Read RecordingStore::readRange(Item item, std::uint64_t at, std::size_t l
   }
   out.outcome = Read::Outcome::Read;
   out.bytes = kept->substr(static_cast<std::size_t>(at), length);
-  noteRead(item, length);
+  noteRead(item, at, length);
   return out;
 }
 
-void RecordingStore::noteRead(Item item, std::size_t bytes) {
+void RecordingStore::noteRead(Item item, std::uint64_t at, std::size_t bytes) {
   if (item != Item::Story) return;
   storyRead += bytes;
   mostStoryRead = std::max(mostStoryRead, bytes);
+  if (bytes > 0) storyReadFrom = std::min(storyReadFrom, at);
 }
 
 

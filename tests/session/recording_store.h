@@ -37,9 +37,11 @@ class RecordingStore : public Store {
   // Every call that changes something or takes a lock, as "write state",
   // "append story", "lock game"...
   std::vector<std::string> calls;
-  // The story's bytes read back: in all, and the most at once.
+  // The story's bytes read back: in all, the most at once, and from where
+  // at the earliest.
   std::uint64_t storyRead = 0;
   std::size_t mostStoryRead = 0;
+  std::uint64_t storyReadFrom = UINT64_MAX;
   // When set, the call that makes calls that long fails; failed counts the
   // failures.
   int failAt = 0, failed = 0;
@@ -49,7 +51,7 @@ class RecordingStore : public Store {
   // The bytes kept for item; null when there are none, or when the item
   // reads as refused (then out says so).
   const std::string* lookUp(Item item, Read& out) const;
-  void noteRead(Item item, std::size_t bytes);
+  void noteRead(Item item, std::uint64_t at, std::size_t bytes);
 };
 
 }  // namespace mordavel::testing

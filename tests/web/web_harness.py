@@ -189,6 +189,20 @@ function kept(mode, job) {
 """
 
 
+
+def keep(driver, entries, clear=False):
+    """Puts entries ({name: value}) where the page at the driver's origin
+    keeps its game; with clear, in place of everything kept."""
+    said = driver.execute_async_script(KEPT_JS + """
+        const [add, clear] = arguments;
+        kept('readwrite', (entries, done, transaction) => {
+          if (clear) entries.clear();
+          for (const [name, value] of Object.entries(add)) entries.put(value, name);
+          transaction.oncomplete = () => done(true);
+        });""", entries, clear)
+    if said is not True:
+        raise AssertionError(f"the page's storage {said}")
+
 class PageTest(unittest.TestCase):
     """Tests with the site served and one browser a class (Chromium takes
     seconds to start here); every test begins on a fresh page, with nothing
@@ -260,13 +274,7 @@ class PageTest(unittest.TestCase):
     def keep(self, entries, clear=False):
         """Puts entries ({name: value}) where the page keeps its game; with
         clear, in place of everything kept."""
-        self.driver.execute_async_script(KEPT_JS + """
-            const [add, clear] = arguments;
-            kept('readwrite', (entries, done, transaction) => {
-              if (clear) entries.clear();
-              for (const [name, value] of Object.entries(add)) entries.put(value, name);
-              transaction.oncomplete = () => done(true);
-            });""", entries, clear)
+        keep(self.driver, entries, clear)
 
     # The page.
 

@@ -3,23 +3,48 @@ game on request, a game that cannot be read is told and moved aside, a
 storage that refuses is told until a keep lands while the game plays on; a
 second page keeps nothing but adds to the record of finished games."""
 import base64
+import functools
 import os
 import random
 import re
 import shutil
 import subprocess
 import unittest
+import zlib
 
 from web_harness import TEXT_GAME, PageTest, fresh_home, terminal_story, wait_for
 from web_play_test import LETTERS, TO_A_DEATH, TO_THE_EXIT
 
 STATE = "mordavel/game/state"
 STORY = "mordavel/game/story/0"
+SIZES = "mordavel/game/sizes"
+PIECE = 65536  # characters a piece of the story
 # What a page with ?seed=N says when the kept game goes on instead.
 SEED_NOT_USED = (r"Seed (\d+) is not used, for the kept game goes on with its own dice: "
                  r"New game starts a game with seed \1\.")
 GOES_ON = r"^Your game from .+ goes on\. " + SEED_NOT_USED
 HAS_ENDED = r"^Your game from .+ has ended\. " + SEED_NOT_USED
+
+
+@functools.lru_cache(maxsize=None)
+def long_game():
+    """The state (base64) and the story of a game the terminal kept, whose
+    story is longer than the part a page reads at its start: over 16 pieces."""
+    home, env = fresh_home()
+    try:
+        pick = random.Random(5)
+        moves = "".join(pick.choice("12345cisr") + "\n" for _ in range(12000))
+        subprocess.run([TEXT_GAME, "--seed", "5"], input=moves, capture_output=True,
+                       text=True, env=env, cwd=home, timeout=60, check=True)
+        game = os.path.join(env["XDG_STATE_HOME"], "mordavel", "game")
+        with open(os.path.join(game, "state"), "rb") as f:
+            state = base64.b64encode(f.read()).decode()
+        with open(os.path.join(game, "story"), encoding="utf-8", newline="") as f:
+            story = f.read()
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+    assert len(story) > 17 * PIECE, len(story)
+    return state, story
 
 
 class KeptGame(PageTest):
@@ -114,37 +139,71 @@ class KeptGame(PageTest):
         self.assertStoryEqual(terminal_story(seed, keys), self.story())
         self.assertEqual(self.stored("mordavel/scores").count(" died "), 1)
 
-    def test_a_long_kept_story_shows_its_end_and_is_saved_whole(self):
-        # A game the terminal kept, in the same format: its story is longer
-        # than the part a page shows at once.
-        home, env = fresh_home()
-        try:
-            pick = random.Random(5)
-            moves = "".join(pick.choice("12345cisr") + "\n" for _ in range(6000))
-            subprocess.run([TEXT_GAME, "--seed", "5"], input=moves, capture_output=True,
-                           text=True, env=env, cwd=home, timeout=60, check=True)
-            game = os.path.join(env["XDG_STATE_HOME"], "mordavel", "game")
-            with open(os.path.join(game, "state"), "rb") as f:
-                state = base64.b64encode(f.read()).decode()
-            with open(os.path.join(game, "story"), encoding="utf-8", newline="") as f:
-                story = f.read()
-        finally:
-            shutil.rmtree(home, ignore_errors=True)
-        self.assertGreater(len(story), 800_000)
-        pieces = {f"mordavel/game/story/{n}": story[at:at + 65536]
-                  for n, at in enumerate(range(0, len(story), 65536))}
+    def keep_long_game(self, state, story, sizes=True):
+        """Keeps a game in pieces as the page keeps it; with sizes, the
+        pieces' sizes in bytes beside them, as the page writes them."""
+        pieces = {f"mordavel/game/story/{n}": story[at:at + PIECE]
+                  for n, at in enumerate(range(0, len(story), PIECE))}
+        if sizes:
+            pieces[SIZES] = ",".join(str(len(p.encode())) for p in list(pieces.values())[:-1])
         self.open("?seed=1")
         self.keep({STATE: state, **pieces}, clear=True)
+
+    def save_the_story(self):
+        self.button("Save the story").click()
+        saved = os.path.join(self.browser.downloads, "mordavel-story.txt")
+        wait_for(lambda: os.path.isfile(saved), "the saved story")
+        with open(saved, encoding="utf-8", newline="") as f:
+            return f.read()
+
+    def test_a_long_kept_story_shows_its_end_and_is_saved_whole(self):
+        state, story = long_game()
+        # As a page kept it before it kept the pieces' sizes: all are read
+        # once, and their sizes are kept with the next keep.
+        self.keep_long_game(state, story, sizes=False)
         self.open("")
         self.assertRegex(self.notice(), r"^Your game from .+ (goes on|has ended)\.")
         shown = self.story()
         self.assertLess(len(shown), len(story) // 2)
         self.assertTrue(story.endswith(shown))
+        self.assertEqual(self.save_the_story(), story)
+        self.click("Show Stats" if "s" in self.fixed() else "Restart Game")
+        self.settle()
+        kept = self.kept()
+        pieces = []
+        while f"mordavel/game/story/{len(pieces)}" in kept:
+            pieces.append(kept[f"mordavel/game/story/{len(pieces)}"])
+        self.assertTrue("".join(pieces).startswith(story))
+        self.assertGreater(len("".join(pieces)), len(story))
+        self.assertEqual(kept[SIZES], ",".join(str(len(p.encode())) for p in pieces[:-1]))
+
+    def test_of_a_lifetime_story_only_the_end_is_read_until_it_is_saved(self):
+        state, story = long_game()
+        self.keep_long_game(state, story)
+        # A piece the start must not read: it lies long before the end.
+        self.keep({"mordavel/game/story/0": 7})
+        self.open("")
+        self.assertRegex(self.notice(), r"^Your game from .+ (goes on|has ended)\.")
+        self.assertTrue(story.endswith(self.story()))
+        # Saving reads it, and says that it could not.
         self.button("Save the story").click()
-        saved = os.path.join(self.browser.downloads, "mordavel-story.txt")
-        wait_for(lambda: os.path.isfile(saved), "the saved story")
-        with open(saved, encoding="utf-8", newline="") as f:
-            self.assertEqual(f.read(), story)
+        wait_for(lambda: "could not be read back" in self.notice(), "the notice")
+        self.assertEqual(self.notice(), "The beginning of the story could not be read back, "
+                                        "so it was not saved.")
+
+    def test_a_story_to_be_checked_from_far_back_is_read_from_there(self):
+        state, story = long_game()
+        # As if kept without a checkpoint (an unknown line of the note is
+        # passed over): the whole story is read and checked at the start.
+        raw = bytearray(base64.b64decode(state))
+        at = raw.index(b"story-checkpoint ")
+        raw[at:at + 17] = b"story-checkpoinx "
+        raw[16:20] = zlib.crc32(bytes(raw[:16] + raw[20:])).to_bytes(4, "little")
+        self.keep_long_game(base64.b64encode(bytes(raw)).decode(), story)
+        self.open("")
+        self.assertRegex(self.notice(), r"^Your game from .+ (goes on|has ended)\.")
+        self.assertTrue(story.endswith(self.story()))
+        self.assertEqual(self.save_the_story(), story)
 
     def test_a_restarted_game_is_kept_with_the_whole_story(self):
         seed, labels = TO_A_DEATH

@@ -18,18 +18,19 @@ function webKeys(view, press) {
   // as told: what was told before this page from the store, then the rest.
   function saveStory() {
     const before = view.keptBefore();
-    const store = view.page.store;
-    const kept = before && store.storyRange(0, before) === before ? store.take(1) : null;
-    if (before && !kept) {
-      view.say('The beginning of the story could not be read back, so it was not saved.');
-      return;
-    }
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob(kept ? [kept, ...told] : told,
-                                             {type: 'text/plain;charset=utf-8'}));
-    link.download = 'mordavel-story.txt';
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    const kept = before ? view.page.store.storyText(before) : Promise.resolve([]);
+    kept.then((parts) => {
+      if (!parts) {
+        view.say('The beginning of the story could not be read back, so it was not saved.');
+        return;
+      }
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([...parts, ...told],
+                                               {type: 'text/plain;charset=utf-8'}));
+      link.download = 'mordavel-story.txt';
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    });
   }
 
   document.getElementById('save-story').addEventListener('click', saveStory);

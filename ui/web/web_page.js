@@ -100,10 +100,13 @@ var Module = (() => {
         .then((instance) => take(instance, module))).catch(failed);
       return {};
     },
-    onRuntimeInitialized: () => opened.then(() => {
-      Module._web_start();
-      setTimeout(keepTheSite, 0);
-    }),
+    // The game starts once the part of its kept story it reads is in.
+    onRuntimeInitialized: () => opened
+      .then(() => store.bring(Module._web_story_read_from()))
+      .then(() => {
+        Module._web_start();
+        setTimeout(keepTheSite, 0);
+      }),
     onAbort: failed,
   };
 })();

@@ -3,6 +3,7 @@
 #include <emscripten/emscripten.h>
 
 #include <chrono>
+#include <limits>
 #include <memory>
 
 #include "app/game.h"
@@ -145,6 +146,14 @@ void WebPlatform::flush(bool pressed) {
   pending_.clear();
   actionsChanged_ = false;
   visibleChanged_ = false;
+}
+
+double keptStoryReadFrom() {
+  WebStore store;
+  const Store::Read state = store.read(Store::Item::State, KeptStore::kMaxSnapshot);
+  if (state.outcome != Store::Read::Outcome::Read) return -1;
+  const std::uint64_t from = KeptSession::storyReadFrom(state.bytes);
+  return from == std::numeric_limits<std::uint64_t>::max() ? -1 : static_cast<double>(from);
 }
 
 const Game* gameInPage() { return thePage ? thePage->game.get() : nullptr; }

@@ -70,6 +70,9 @@ class WebPlatform : public Platform {
 // Starts the game in the page, with the dice of the page's ?seed= when it
 // has one; the game lives until the page is closed.
 void playInPage();
+// Where the game will begin to read its kept story, in bytes, so that the
+// page brings that part in from the storage first; -1 when it reads none.
+double keptStoryReadFrom();
 // The game the page plays; nullptr before it starts.
 const Game* gameInPage();
 

@@ -14,6 +14,11 @@
 // but fails, with the storage's reason, so that the game writes its game
 // whole again, and says so, until one lands.
 //
+// Of a lifetime's story only the end is held: the last pieces, and those
+// the game reads at its start (bring()), found by the pieces' sizes in
+// bytes, kept beside them (kSizes). The rest is read only to be moved or
+// saved (storyText()).
+//
 // Items are numbered as the game numbers them: 0 the snapshot, 1 the
 // story, 2 the score record, 3 the settings (none on the web).
 function webStore() {
@@ -23,11 +28,17 @@ function webStore() {
   const kGame = 'mordavel/game/';
   const kScores = 'mordavel/scores';
   const kPiece = 65536;
+  // The byte sizes of the story's pieces but the last, comma-separated.
+  const kSizes = kGame + 'sizes';
+  // Read at the start: the story's last pieces, 1 MB or more.
+  const kHeldPieces = 16;
   const kBrokenKept = 3;
   const pieceKey = (folder, n) => folder + 'story/' + n;
 
   const values = new Map();  // the game and the score record, as kept
-  const others = new Set();  // the names of the rest (copies kept aside)
+  // The names of the rest: copies kept aside, and the pieces of the story
+  // not read.
+  const others = new Set();
   let database = null;
   let queued = [];           // changes not yet handed to the storage
   let refused = '';          // why the storage refused the last of them
@@ -35,6 +46,7 @@ function webStore() {
   // The kept story: its pieces, the last of them, its length in bytes and
   // that of each piece.
   let story = null;
+  let sizesOwed = false;     // kSizes is to be written with the story
   const store = {
     lastError: '',
     // 0 this page keeps the game, 1 another page does (set by the page
@@ -47,6 +59,7 @@ function webStore() {
 
   const tracked = (key) => key.startsWith(kGame) || key === kScores;
   const valueOf = (key) => values.has(key) ? values.get(key) : null;
+  const has = (key) => values.has(key) || others.has(key);
   const keysIn = (folder) => [...values.keys(), ...others].filter((key) => key.startsWith(folder));
 
   function whyRefused(error) {
@@ -100,11 +113,11 @@ function webStore() {
     }
   }
 
-  function readStory(folder) {
-    const pieces = [];
-    for (let piece; (piece = valueOf(pieceKey(folder, pieces.length))) !== null;)
-      pieces.push(piece);
-    return pieces;
+  // How many pieces the story has: they are numbered from 0 on.
+  function piecesOf(folder) {
+    let count = 0;
+    while (has(pieceKey(folder, count))) count++;
+    return count;
   }
 
   const stamp = () => new Date().toISOString().replace(/[:.]/g, '-');
@@ -115,14 +128,30 @@ function webStore() {
   const scratch = new Uint8Array(3 * kPiece);
   const sizeOf = (piece) => encoder.encodeInto(piece, scratch).written;
 
+  // The sizes of count pieces but the last, as kSizes keeps them, or null.
+  function sizesIn(kept, count) {
+    if (typeof kept !== 'string') return null;
+    const sizes = kept ? kept.split(',').map(Number) : [];
+    const fine = sizes.length === Math.max(count - 1, 0) &&
+        sizes.every((size) => Number.isSafeInteger(size) && size >= kPiece);
+    return fine ? sizes : null;
+  }
+
   // Null when a piece is not what the game keeps.
   function knownStory() {
     if (!story) {
-      const pieces = readStory(kGame);
-      if (pieces.some((piece) => typeof piece !== 'string')) return null;
-      const sizes = pieces.map(sizeOf);
-      story = {count: pieces.length, last: pieces[pieces.length - 1] || '',
-        bytes: sizes.reduce((sum, size) => sum + size, 0), sizes};
+      const count = piecesOf(kGame);
+      const pieces = Array.from({length: count}, (_, n) => valueOf(pieceKey(kGame, n)));
+      const last = count ? pieces[count - 1] : '';
+      // Without their sizes kept, the pieces were all read (open()).
+      const kept = sizesIn(valueOf(kSizes), count);
+      if (pieces.some((piece) => piece !== null && typeof piece !== 'string') ||
+          typeof last !== 'string' || (!kept && pieces.includes(null))) {
+        return null;
+      }
+      if (!kept) sizesOwed = true;
+      const sizes = [...(kept || pieces.slice(0, -1).map(sizeOf)), ...(count ? [sizeOf(last)] : [])];
+      story = {count, last, bytes: sizes.reduce((sum, size) => sum + size, 0), sizes};
     }
     return story;
   }
@@ -139,18 +168,51 @@ function webStore() {
       n++;
     }
     story = {count: n + 1, last: text.slice(0, kPiece), bytes, sizes};
+    // Only the last piece changed: the others' sizes stand.
+    if (n !== first || sizesOwed) {
+      put(kSizes, sizes.slice(0, -1).join(','));
+      sizesOwed = false;
+    }
+  }
+
+  // Drops what lies after byte at of the story: the piece it falls in is
+  // cut there.
+  function cutStory(at) {
+    const {sizes, count} = knownStory();
+    let n = 0;
+    let start = 0;
+    while (n < count - 1 && start + sizes[n] < at) start += sizes[n++];
+    const piece = count ? valueOf(pieceKey(kGame, n)) : '';
+    if (typeof piece !== 'string' || at - start > (count ? sizes[n] : 0)) {
+      throw new Error('the story kept is not there to be written after');
+    }
+    for (let m = n + 1; m < count; m++) drop(pieceKey(kGame, m));
+    const last = textOf(bytesOf(piece).subarray(0, at - start));
+    story = {count: n + 1, last, bytes: at, sizes: [...sizes.slice(0, n), at - start]};
+    if (n < count - 1) sizesOwed = true;
+  }
+
+  // The numbers of the pieces that bytes from at to the story's end lie in.
+  function piecesFrom(at) {
+    const {sizes} = knownStory();
+    const out = [];
+    for (let n = 0, start = 0; n < sizes.length; start += sizes[n++])
+      if (start + sizes[n] > at) out.push(n);
+    return out;
   }
 
   // length bytes of the story from at, from the pieces they lie in; null
-  // when it is shorter.
+  // when it is shorter. Those pieces are held (bring()).
   function storyPart(at, length) {
     const {sizes} = knownStory();
     const out = new Uint8Array(length);
     let filled = 0;
     for (let n = 0, start = 0; n < sizes.length && filled < length; start += sizes[n++]) {
       if (start + sizes[n] <= at) continue;
+      const piece = valueOf(pieceKey(kGame, n));
+      if (typeof piece !== 'string') throw new Error('a part of the story was not read');
       const from = Math.max(at - start, 0);
-      const part = bytesOf(valueOf(pieceKey(kGame, n))).subarray(from, from + length - filled);
+      const part = bytesOf(piece).subarray(from, from + length - filled);
       out.set(part, filled);
       filled += part.length;
     }
@@ -160,6 +222,7 @@ function webStore() {
   function replaceStory(text) {
     for (const key of keysIn(kGame + 'story/')) drop(key);
     story = null;
+    sizesOwed = true;
     writeStory(text, 0, bytesOf(text).length);
   }
 
@@ -174,6 +237,7 @@ function webStore() {
     if (!refused) return true;
     store.lastError = refused;
     story = null;  // what is kept is no longer known
+    sizesOwed = true;
     return false;
   }
 
@@ -206,15 +270,34 @@ function webStore() {
     return true;
   }
 
-  // What the game reads, asked for at once in one transaction: the names
-  // of all that is kept, and the values of the game's own entries and the
-  // score record (the rest are copies kept aside, read when moved).
+  // What the game reads, asked for at once in one transaction: the names of
+  // all that is kept, the snapshot, the story's sizes, the score record, and
+  // then the story's last pieces (all of them when their sizes are not
+  // kept). The rest are read when the game asks for them (bring()), moved
+  // or saved.
   function readAll() {
-    const entries = database.transaction(kEntries).objectStore(kEntries);
-    // Every name that starts with kGame ('mordavel/game/'), and no other.
-    const game = IDBKeyRange.bound(kGame, kGame.slice(0, -1) + '0', false, true);
-    return Promise.all([entries.getAllKeys(), entries.getAllKeys(game), entries.getAll(game),
-      entries.get(kScores)].map(request));
+    return new Promise((resolve, reject) => {
+      const transaction = database.transaction(kEntries);
+      const entries = transaction.objectStore(kEntries);
+      const got = new Map();
+      const get = (key) => {
+        entries.get(key).onsuccess = (event) => {
+          if (event.target.result !== undefined) got.set(key, event.target.result);
+        };
+      };
+      [kGame + 'state', kSizes, kScores].forEach(get);
+      // Answered after those: a transaction answers in turn.
+      const names = entries.getAllKeys();
+      names.onsuccess = () => {
+        const kept = new Set(names.result);
+        let count = 0;
+        while (kept.has(pieceKey(kGame, count))) count++;
+        const first = sizesIn(got.get(kSizes), count) ? Math.max(count - kHeldPieces, 0) : 0;
+        for (let n = first; n < count; n++) get(pieceKey(kGame, n));
+      };
+      transaction.oncomplete = () => resolve({names: names.result, got});
+      transaction.onabort = () => reject(transaction.error);
+    });
   }
 
   async function open(settled) {
@@ -228,11 +311,32 @@ function webStore() {
     // until then.
     await settled;
     let read = await readAll();
-    if (await moveOver(read[0])) read = await readAll();
-    const [keys, gameKeys, gameValues, scores] = read;
-    gameKeys.forEach((key, i) => values.set(key, gameValues[i]));
-    if (keys.includes(kScores)) values.set(kScores, scores);
-    for (const key of keys) if (!tracked(key)) others.add(key);
+    if (await moveOver(read.names)) read = await readAll();
+    for (const [key, value] of read.got) values.set(key, value);
+    for (const key of read.names) if (!values.has(key)) others.add(key);
+  }
+
+  // Reads the pieces numbered in wanted that are not held, in one
+  // transaction: a promise of them by number, or of null when the storage
+  // refuses (lastError says why).
+  function readPieces(wanted) {
+    const read = new Map();
+    const missing = wanted.filter((n) => !values.has(pieceKey(kGame, n)));
+    if (!missing.length) return Promise.resolve(read);
+    return new Promise((resolve) => {
+      const transaction = database.transaction(kEntries);
+      const entries = transaction.objectStore(kEntries);
+      for (const n of missing) {
+        entries.get(pieceKey(kGame, n)).onsuccess = (event) => {
+          if (event.target.result !== undefined) read.set(n, event.target.result);
+        };
+      }
+      transaction.oncomplete = () => resolve(read);
+      transaction.onabort = () => {
+        store.lastError = whyRefused(transaction.error);
+        resolve(null);
+      };
+    });
   }
   const kToldNotLasting = 'mordavel/told-not-lasting';
 
@@ -260,6 +364,46 @@ function webStore() {
 
     lockGame() {
       return store.access;
+    },
+
+    // Reads in the story from byte at on (at < 0: none), which the game
+    // reads at its start; once it has, the game can start. A storage that
+    // cannot read it keeps nothing: the game is not moved aside for it.
+    bring(at) {
+      if (!database || store.access !== 0 || at < 0 || !knownStory()) return Promise.resolve();
+      return readPieces(piecesFrom(at)).then((read) => {
+        if (!read) {
+          database = null;
+          store.access = 2;
+          return;
+        }
+        for (const [n, piece] of read) {
+          values.set(pieceKey(kGame, n), piece);
+          others.delete(pieceKey(kGame, n));
+        }
+      });
+    },
+
+    // The story's first bytes, as strings, for the player to save: a
+    // promise of them, or of null when they cannot all be read.
+    storyText(bytes) {
+      const kept = database && knownStory();
+      if (!kept || kept.bytes < bytes) return Promise.resolve(null);
+      const upTo = [];
+      for (let n = 0, start = 0; start < bytes; start += kept.sizes[n++]) upTo.push(n);
+      return readPieces(upTo).then((read) => {
+        if (!read) return null;
+        const out = [];
+        let left = bytes;
+        for (const n of upTo) {
+          const piece = read.has(n) ? read.get(n) : valueOf(pieceKey(kGame, n));
+          if (typeof piece !== 'string') return null;
+          const size = kept.sizes[n];
+          out.push(size <= left ? piece : textOf(bytesOf(piece).subarray(0, left)));
+          left -= Math.min(size, left);
+        }
+        return out;
+      });
     },
 
     // Its length in bytes: -1 nothing kept, -2 not what the game keeps.
@@ -290,7 +434,7 @@ function webStore() {
     // The same for a part of the story (-3: it is shorter).
     storyRange(at, length) {
       try {
-        if (valueOf(pieceKey(kGame, 0)) === null) return -1;
+        if (!has(pieceKey(kGame, 0))) return -1;
         if (!knownStory()) return -2;
         const part = storyPart(at, length);
         if (!part) return -3;
@@ -326,8 +470,7 @@ function webStore() {
     append(item, at, bytes) {
       return tried(() => {
         if (item !== 1) throw new Error('only the story is added to');
-        const kept = knownStory();
-        if (kept.bytes !== at) replaceStory(textOf(storyPart(0, at)));
+        if (knownStory().bytes !== at) cutStory(at);
         writeStory(story.last + textOf(bytes), Math.max(story.count - 1, 0), at + bytes.length);
       });
     },
@@ -362,7 +505,7 @@ function webStore() {
       const clear = (folder) => keysIn(folder).forEach(drop);
       return tried(() => {
         if (keysIn(older).length) keysIn(backup).length ? clear(older) : move(older, backup);
-        if (valueOf(kGame + 'state') === null && valueOf(pieceKey(kGame, 0)) === null) return;
+        if (valueOf(kGame + 'state') === null && !has(pieceKey(kGame, 0))) return;
         clear(backup);
         move(kGame, backup);
         story = null;
