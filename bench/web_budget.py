@@ -7,27 +7,37 @@ Chromium (see bench/web-budget.sh):
              plain static page with the same picture, text and buttons (a
              first visit, and one that goes on with the kept game)
   idle       CPU of the game in a background tab, against the plain page
-  press      a press with 4 MB of story against one with 10 KB, from the
-             click to the next paint
+  kept       a game kept with KEPT_MB (100) of story against one kept with
+             10 KB, both made by the terminal game as a player makes one:
+             the start that goes on with it, and a press (Show Stats) from
+             the click to the next paint
+  press      a press with STORY_MB (4) of story told in one visit against
+             one with 10 KB, from the click to the next paint
 
-Medians of ROUNDS alternating rounds. STORY_MB (4) sets the long story,
-IDLE_SECONDS (10) the idle watch. BEFORE=DIR, another build of the site (the
-one before a change), has its start measured in the same rounds.
+Medians of ROUNDS alternating rounds; IDLE_SECONDS (10) sets the idle watch.
+MORDAVEL_TEXT names the terminal game (without it the kept games are not
+measured). BEFORE=DIR, another build of the site (the one before a change),
+has its start measured in the same rounds.
 """
+import base64
 import gzip
 import os
+import random
+import shutil
 import statistics
+import subprocess
 import sys
 import tempfile
-import shutil
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
-from web_harness import SITE, Browser, Site, wait_for  # noqa: E402
+from web_harness import SITE, Browser, Site, fresh_home, keep, wait_for  # noqa: E402
 
 ROUNDS = int(os.environ.get("ROUNDS", "10"))
 BEFORE = os.environ.get("BEFORE", "")
 STORY_MB = float(os.environ.get("STORY_MB", "4"))
+KEPT_MB = float(os.environ.get("KEPT_MB", "100"))
+TEXT_GAME = os.environ.get("MORDAVEL_TEXT", "")
 IDLE_SECONDS = float(os.environ.get("IDLE_SECONDS", "10"))
 
 # The plain page: the same picture, the same opening text, the same buttons,
@@ -55,8 +65,8 @@ return mark ? mark.startTime : null;
 
 # One press of the button, from the click to the next paint.
 PRESS = """
-const done = arguments[arguments.length - 1];
-const button = document.querySelector('#actions button:nth-child(2)');
+const [selector, done] = arguments;
+const button = document.querySelector(selector);
 const start = performance.now();
 button.click();
 requestAnimationFrame(() => {
@@ -82,6 +92,56 @@ while (length < bytes) {
 story.style.display = '';
 return story.textContent.length;
 """
+
+
+# Show Stats: it tells the same every time and changes nothing kept but the
+# story. At a game over it is not shown, and Restart comes first.
+STATS = '#fixed button[data-key="s"]'
+RESTART = '#fixed button[data-key="r"]'
+SETTLED = """
+return document.getElementById('game').getAttribute('aria-busy') !== 'true' &&
+    !document.querySelector(arguments[0]).hidden;
+"""
+PIECE = 65536  # the page keeps its story in pieces of this many characters
+
+
+def kept_game(bytes_):
+    """The state (base64) and the story of a game the terminal game kept
+    once its story was that long, played as a player plays: random presses,
+    digits, r and c, in a home of its own."""
+    home, env = fresh_home()
+    try:
+        game = os.path.join(env["XDG_STATE_HOME"], "mordavel", "game")
+        story = os.path.join(game, "story")
+        pick = random.Random(1)
+        while not os.path.isfile(story) or os.path.getsize(story) < bytes_:
+            moves = "".join(pick.choice("123456789rc") + "\n"
+                            for _ in range(min(200_000, bytes_ // 200 + 10)))
+            subprocess.run([TEXT_GAME], input=moves, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, text=True, env=env, cwd=home, check=True)
+        with open(os.path.join(game, "state"), "rb") as f:
+            state = base64.b64encode(f.read()).decode()
+        with open(story, encoding="utf-8", newline="") as f:
+            return state, f.read()
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def put_kept(driver, host, game):
+    """Keeps the game where the page at host keeps its own, in its pieces,
+    from a page of the same origin that is not the game."""
+    state, story = game
+    driver.get(host.url + "plain.html")
+    driver.execute_cdp_cmd("Storage.clearDataForOrigin", {
+        "origin": host.url.rstrip("/"), "storageTypes": "all"})
+    driver.execute_cdp_cmd("Browser.setPermission", {
+        "permission": {"name": "persistent-storage"}, "setting": "granted",
+        "origin": host.url.rstrip("/")})
+    batch = 128 * PIECE  # 8 MB a script
+    for first in range(0, len(story), batch):
+        keep(driver, {f"mordavel/game/story/{at // PIECE}": story[at:at + PIECE]
+                      for at in range(first, min(len(story), first + batch), PIECE)})
+    keep(driver, {"mordavel/game/state": state})
 
 
 def page_style():
@@ -156,7 +216,7 @@ def main():
                 driver.get(server.url + "plain.html")
                 plain.append(wait_for(lambda: driver.execute_script(BUTTONS_AT), "the plain page"))
             g, r, p = statistics.median(game), statistics.median(resumed), statistics.median(plain)
-            print(f"start  game {g:.1f} ms, plain page {p:.1f} ms: {ratio(g, p):.2f}x (budget 2x); "
+            print(f"start  game {g:.1f} ms, plain page {p:.1f} ms: {ratio(g, p):.2f}x (budget 1.5x); "
                   f"going on with a kept game {r:.1f} ms: {ratio(r, p):.2f}x")
             if earlier:
                 g, r = statistics.median(game_before), statistics.median(resumed_before)
@@ -184,6 +244,9 @@ def main():
             print(f"idle   game {100 * g:.3f}% of a core, plain page {100 * p:.3f}% over "
                   f"{IDLE_SECONDS:g} s in a {hidden} tab")
 
+            if TEXT_GAME:
+                measure_kept(driver, site)
+
             short, long = [], []
             told = ("\n\nYou decide to examine the Sword.\n\nIt is a short sword. Damage rating "
                     "is 1D+2.\n\nWHAT DO YOU WANT TO DO? ")
@@ -194,12 +257,10 @@ def main():
                     driver.get(server.url + "?seed=1")
                     wait_for(lambda: driver.execute_script(BUTTONS_AT), "the game's buttons")
                     driver.execute_script(GROW, bytes_, told)
-                    driver.execute_async_script(PRESS)  # the first press warms up
-                    into.append(statistics.median(
-                        driver.execute_async_script(PRESS) for _ in range(5)))
+                    into.append(presses(driver, '#actions button:nth-child(2)'))
             s, l_ = statistics.median(short), statistics.median(long)
-            print(f"press  {STORY_MB:g} MB of story {l_:.2f} ms, 10 KB {s:.2f} ms: "
-                  f"{ratio(l_, s):.2f}x (budget 1.5x)")
+            print(f"press  {STORY_MB:g} MB of story told in one visit {l_:.2f} ms, 10 KB {s:.2f} ms: "
+                  f"{ratio(l_, s):.2f}x (budget 1.2x)")
         finally:
             browser.quit()
             server.close()
@@ -207,6 +268,45 @@ def main():
                 earlier.close()
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+
+
+def presses(driver, selector):
+    """The median of five presses of the button, after one that warms up."""
+    driver.execute_async_script(PRESS, selector)
+    return statistics.median(driver.execute_async_script(PRESS, selector) for _ in range(5))
+
+
+def measure_kept(driver, site):
+    """A game kept with KEPT_MB of story against one kept with 10 KB, each
+    in an origin of its own (a server on another port): the start that goes
+    on with it and a press."""
+    hosts = []
+    try:
+        for bytes_ in (10 * 1024, int(KEPT_MB * 1024 * 1024)):
+            game = kept_game(bytes_)
+            hosts.append((Site(site), len(game[1]), [], []))
+            put_kept(driver, hosts[-1][0], game)
+            del game
+        for _ in range(ROUNDS):
+            for host, _, starts, pressed in hosts:
+                driver.get("about:blank")
+                driver.get(host.url)
+                starts.append(wait_for(lambda: driver.execute_script(BUTTONS_AT), host.url))
+                if driver.execute_script(f"return document.querySelector('{STATS}').hidden;"):
+                    wait_for(lambda: driver.execute_script(SETTLED, RESTART), "Restart")
+                    driver.find_element("css selector", RESTART).click()
+                wait_for(lambda: driver.execute_script(SETTLED, STATS), "Show Stats")
+                pressed.append(presses(driver, STATS))
+        (_, small, s_start, s_press), (_, large, l_start, l_press) = hosts
+        s, l_ = statistics.median(s_start), statistics.median(l_start)
+        print(f"kept   going on with {large / 2**20:.1f} MB kept {l_:.1f} ms, "
+              f"{small / 1024:.1f} KB kept {s:.1f} ms: {ratio(l_, s):.2f}x")
+        s, l_ = statistics.median(s_press), statistics.median(l_press)
+        print(f"       a press with {large / 2**20:.1f} MB kept {l_:.2f} ms, "
+              f"{small / 1024:.1f} KB kept {s:.2f} ms: {ratio(l_, s):.2f}x (budget 1.2x)")
+    finally:
+        for host, *_ in hosts:
+            host.close()
 
 
 def metrics(driver):
