@@ -3,8 +3,9 @@
 # story of STORY_MB (100) made as a player makes one (random presses,
 # digits, r and c, piped into mordavel-text in a home of its own), then
 # ROUNDS (5) rounds, the homes alternating, of:
-# - the window: start to window shown, the CPU of a press (s, the stats),
-#   its peak memory, Ctrl+Q to its end;
+# - the window: start to its window mapped (the X server's MapNotify, by
+#   bench_map_probe), the CPU of a press (s, the stats), its peak memory,
+#   Ctrl+Q to its end;
 # - the terminal: start to the first choices and back (its input ends at
 #   once), its peak memory, and the CPU of a press;
 # each with the long story kept, a 10 KB story kept, and nothing kept.
@@ -32,11 +33,12 @@ build="${1:-build-bench}"
 if [[ -z "${1:-}" ]]; then
   bash tools/install-deps.sh
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMORDAVEL_WINDOW=ON >/dev/null
-  cmake --build "$build" -j"$(nproc)" --target mordavel mordavel-text >/dev/null
+  cmake --build "$build" -j"$(nproc)" --target mordavel mordavel-text bench_map_probe >/dev/null
 fi
 window="$(realpath "$build/ui/fltk/mordavel")"
 text="$(realpath "$build/ui/text/mordavel-text")"
-for tool in "$window" "$text" xdotool /usr/bin/time; do
+probe="$(realpath "$build/bench/bench_map_probe")"
+for tool in "$window" "$text" "$probe" xdotool /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "lifetime.sh: $tool is missing" >&2; exit 1; }
 done
 
@@ -105,12 +107,15 @@ fresh() {
   esac
 }
 
-# window HOME NAME ROUND: one run of the window on that home.
+# window HOME NAME ROUND: one run of the window on that home to its
+# window mapped, and one that presses and leaves.
 window_round() {
-  local home=$1 out="$results/window.$2.$3" t0 pid wid
+  local home=$1 out="$results/window.$2.$3" pid wid
   fresh "$2"
-  t0=$(now_ns)
-  mkdir -p "$home"
+  at_home "$home" "$probe" 0 "$window" >"$results/probe" 2>"$results/window.err" ||
+    { echo "lifetime.sh: no window on $2: $(cat "$results/window.err")" >&2; exit 1; }
+  awk '$1 == "mapped_ms" { print "start_ms", $2 }' "$results/probe" >>"$out"
+  fresh "$2"
   env HOME="$home" XDG_STATE_HOME="$home/state" XDG_CONFIG_HOME="$home/config" \
     XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" "$window" >/dev/null 2>"$results/window.err" &
   pid=$!
@@ -121,7 +126,6 @@ window_round() {
     sleep 0.005
   done
   [[ -n $wid ]] || { echo "lifetime.sh: no window on $2: $(cat "$results/window.err")" >&2; kill "$pid" 2>/dev/null; exit 1; }
-  echo "start_ms $((($(now_ns) - t0) / 1000000))" >>"$out"
   sleep 2
   # A press: what the process spends over the presses beyond what it
   # spends idle over as long.
@@ -187,7 +191,7 @@ row() {  # LABEL LONG SMALL FRESH UNIT GOAL
 table() {
 echo "A $(awk -v b="$(story_of "$results/long")" 'BEGIN { printf "%.1f", b / 1048576 }') MB story kept (long), a $(( $(story_of "$results/small.kept") / 1000 )) KB one, and a fresh start; medians of $rounds"
 printf "%-28s %10s %10s %10s %8s %10s  %-4s %s\n" "" "long" "10 KB" "fresh" "ratio" "difference" "unit" "goal"
-row "window: start to window" "$(median window long start_ms)" "$(median window small start_ms)" \
+row "window: start to mapped" "$(median window long start_ms)" "$(median window small start_ms)" \
   "$(median window fresh start_ms)" ms "ratio <= 1.2"
 row "window: CPU of a press" "$(median window long press_us)" "$(median window small press_us)" \
   "$(median window fresh press_us)" us "ratio <= 1.2"

@@ -141,7 +141,10 @@ def put_kept(driver, host, game):
     for first in range(0, len(story), batch):
         keep(driver, {f"mordavel/game/story/{at // PIECE}": story[at:at + PIECE]
                       for at in range(first, min(len(story), first + batch), PIECE)})
-    keep(driver, {"mordavel/game/state": state})
+    # The pieces' sizes in bytes, all but the last's, as the page keeps them.
+    sizes = ",".join(str(len(story[at:at + PIECE].encode()))
+                     for at in range(0, len(story) - PIECE, PIECE))
+    keep(driver, {"mordavel/game/state": state, "mordavel/game/sizes": sizes})
 
 
 def page_style():

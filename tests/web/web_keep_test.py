@@ -144,8 +144,10 @@ class KeptGame(PageTest):
         pieces' sizes in bytes beside them, as the page writes them."""
         pieces = {f"mordavel/game/story/{n}": story[at:at + PIECE]
                   for n, at in enumerate(range(0, len(story), PIECE))}
-        if sizes:
+        if sizes is True:
             pieces[SIZES] = ",".join(str(len(p.encode())) for p in list(pieces.values())[:-1])
+        elif sizes is not None:
+            pieces[SIZES] = sizes
         self.open("?seed=1")
         self.keep({STATE: state, **pieces}, clear=True)
 
@@ -158,24 +160,27 @@ class KeptGame(PageTest):
 
     def test_a_long_kept_story_shows_its_end_and_is_saved_whole(self):
         state, story = long_game()
-        # As a page kept it before it kept the pieces' sizes: all are read
-        # once, and their sizes are kept with the next keep.
-        self.keep_long_game(state, story, sizes=False)
-        self.open("")
-        self.assertRegex(self.notice(), r"^Your game from .+ (goes on|has ended)\.")
-        shown = self.story()
-        self.assertLess(len(shown), len(story) // 2)
-        self.assertTrue(story.endswith(shown))
-        self.assertEqual(self.save_the_story(), story)
-        self.click("Show Stats" if "s" in self.fixed() else "Restart Game")
-        self.settle()
-        kept = self.kept()
-        pieces = []
-        while f"mordavel/game/story/{len(pieces)}" in kept:
-            pieces.append(kept[f"mordavel/game/story/{len(pieces)}"])
-        self.assertTrue("".join(pieces).startswith(story))
-        self.assertGreater(len("".join(pieces)), len(story))
-        self.assertEqual(kept[SIZES], ",".join(str(len(p.encode())) for p in pieces[:-1]))
+        # Kept without the pieces' sizes (by an earlier page), or with sizes
+        # that do not count them: all are read once, and the sizes are kept.
+        for sizes in (None, "65536,65536", "65536,lost"):
+            with self.subTest(sizes=sizes):
+                self.keep_long_game(state, story, sizes)
+                self.open("")
+                self.assertRegex(self.notice(), r"^Your game from .+ (goes on|has ended)\.")
+                shown = self.story()
+                self.assertLess(len(shown), len(story) // 2)
+                self.assertTrue(story.endswith(shown))
+                self.assertEqual(self.save_the_story(), story)
+                os.remove(os.path.join(self.browser.downloads, "mordavel-story.txt"))
+                self.click("Show Stats" if "s" in self.fixed() else "Restart Game")
+                self.settle()
+                kept = self.kept()
+                pieces = []
+                while f"mordavel/game/story/{len(pieces)}" in kept:
+                    pieces.append(kept[f"mordavel/game/story/{len(pieces)}"])
+                self.assertTrue("".join(pieces).startswith(story))
+                self.assertGreater(len("".join(pieces)), len(story))
+                self.assertEqual(kept[SIZES], ",".join(str(len(p.encode())) for p in pieces[:-1]))
 
     def test_of_a_lifetime_story_only_the_end_is_read_until_it_is_saved(self):
         state, story = long_game()

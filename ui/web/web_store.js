@@ -128,13 +128,11 @@ function webStore() {
   const scratch = new Uint8Array(3 * kPiece);
   const sizeOf = (piece) => encoder.encodeInto(piece, scratch).written;
 
-  // The sizes of count pieces but the last, as kSizes keeps them, or null.
-  function sizesIn(kept, count) {
+  // The sizes of the pieces but the last, as kSizes keeps them, or null.
+  function sizesIn(kept) {
     if (typeof kept !== 'string') return null;
     const sizes = kept ? kept.split(',').map(Number) : [];
-    const fine = sizes.length === Math.max(count - 1, 0) &&
-        sizes.every((size) => Number.isSafeInteger(size) && size >= kPiece);
-    return fine ? sizes : null;
+    return sizes.every((size) => Number.isSafeInteger(size) && size >= kPiece) ? sizes : null;
   }
 
   // Null when a piece is not what the game keeps.
@@ -144,12 +142,13 @@ function webStore() {
       const pieces = Array.from({length: count}, (_, n) => valueOf(pieceKey(kGame, n)));
       const last = count ? pieces[count - 1] : '';
       // Without their sizes kept, the pieces were all read (open()).
-      const kept = sizesIn(valueOf(kSizes), count);
+      let kept = sizesIn(valueOf(kSizes));
+      if (kept && kept.length !== Math.max(count - 1, 0)) kept = null;
       if (pieces.some((piece) => piece !== null && typeof piece !== 'string') ||
           typeof last !== 'string' || (!kept && pieces.includes(null))) {
         return null;
       }
-      if (!kept) sizesOwed = true;
+      if (!kept && count) sizesOwed = true;
       const sizes = [...(kept || pieces.slice(0, -1).map(sizeOf)), ...(count ? [sizeOf(last)] : [])];
       story = {count, last, bytes: sizes.reduce((sum, size) => sum + size, 0), sizes};
     }
@@ -270,32 +269,54 @@ function webStore() {
     return true;
   }
 
-  // What the game reads, asked for at once in one transaction: the names of
-  // all that is kept, the snapshot, the story's sizes, the score record, and
-  // then the story's last pieces (all of them when their sizes are not
-  // kept). The rest are read when the game asks for them (bring()), moved
-  // or saved.
+  // What the game reads, asked for at once in one transaction: the
+  // snapshot, the story's sizes, the score record and the names of all that
+  // is kept but the story's pieces (a lifetime's story has thousands); then
+  // the last pieces, and the names of as many as the sizes count, once it
+  // is sure there are that many and no more. Without such sizes, the names
+  // of all the pieces and all of them. The rest are read when the game asks
+  // for them (bring()), moved or saved.
   function readAll() {
     return new Promise((resolve, reject) => {
       const transaction = database.transaction(kEntries);
       const entries = transaction.objectStore(kEntries);
       const got = new Map();
-      const get = (key) => {
+      const names = [];
+      const get = (key, then) => {
         entries.get(key).onsuccess = (event) => {
           if (event.target.result !== undefined) got.set(key, event.target.result);
+          if (then) then();
         };
       };
-      [kGame + 'state', kSizes, kScores].forEach(get);
-      // Answered after those: a transaction answers in turn.
-      const names = entries.getAllKeys();
-      names.onsuccess = () => {
-        const kept = new Set(names.result);
-        let count = 0;
-        while (kept.has(pieceKey(kGame, count))) count++;
-        const first = sizesIn(got.get(kSizes), count) ? Math.max(count - kHeldPieces, 0) : 0;
-        for (let n = first; n < count; n++) get(pieceKey(kGame, n));
+      // The pieces' names run from 'mordavel/game/story/' up to, not
+      // including, 'mordavel/game/story0' ('0' follows '/').
+      const pieces = IDBKeyRange.bound(pieceKey(kGame, ''), kGame + 'story0', false, true);
+      for (const range of [IDBKeyRange.upperBound(pieces.lower, true), IDBKeyRange.lowerBound(pieces.upper)])
+        entries.getAllKeys(range).onsuccess = (event) => names.push(...event.target.result);
+      const allPieces = () => {
+        entries.getAllKeys(pieces).onsuccess = (event) => {
+          for (const key of event.target.result) {
+            names.push(key);
+            get(key);
+          }
+        };
       };
-      transaction.oncomplete = () => resolve({names: names.result, got});
+      [kGame + 'state', kScores].forEach((key) => get(key));
+      get(kSizes, () => {
+        const sizes = sizesIn(got.get(kSizes));
+        if (!sizes) return allPieces();
+        const count = sizes.length + 1;
+        for (let n = Math.max(count - kHeldPieces, 0); n < count; n++) get(pieceKey(kGame, n));
+        const after = pieceKey(kGame, count);
+        get(after, () => {
+          if (got.has(after) || !got.has(pieceKey(kGame, count - 1))) {
+            got.delete(after);
+            return allPieces();
+          }
+          for (let n = 0; n < count; n++) names.push(pieceKey(kGame, n));
+        });
+      });
+      transaction.oncomplete = () => resolve({names, got});
       transaction.onabort = () => reject(transaction.error);
     });
   }
@@ -370,7 +391,13 @@ function webStore() {
     // reads at its start; once it has, the game can start. A storage that
     // cannot read it keeps nothing: the game is not moved aside for it.
     bring(at) {
-      if (!database || store.access !== 0 || at < 0 || !knownStory()) return Promise.resolve();
+      if (!database || store.access !== 0 || !knownStory()) return Promise.resolve();
+      // A story kept without its sizes (read whole) has them kept now.
+      if (sizesOwed) {
+        put(kSizes, story.sizes.slice(0, -1).join(','));
+        sizesOwed = false;
+      }
+      if (at < 0) return Promise.resolve();
       return readPieces(piecesFrom(at)).then((read) => {
         if (!read) {
           database = null;

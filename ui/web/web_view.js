@@ -17,6 +17,9 @@ function webView() {
   let openLine = story.lastElementChild;  // the last line, while it has no end
   let openText = '';
   let turn = '';  // what the last press and the tick after it told
+  // A turn is read out whole; a longer text (a kept story's end) only its
+  // last lines: the live region lays it out on one line.
+  const kSaidMost = 4096;
   let ready = false;
   // The page comes with the first room's picture; one that does not load
   // leaves the panel plain.
@@ -45,26 +48,41 @@ function webView() {
   }
 
   // Finished lines go into blocks of their own, and the blocks into parts
-  // of at most kBlocksAPart; only the unfinished last line is ever
-  // rewritten. A press lays out and paints what it adds and the part it
-  // adds to, however long the story has grown; parts out of view are
-  // skipped (content-visibility in the style).
+  // of at most kBlocksAPart blocks or about kPartText characters; only the
+  // unfinished last line is ever rewritten. A press lays out and paints
+  // what it adds and the part it adds to, however long the story has
+  // grown; parts out of view are skipped (content-visibility in the
+  // style), and a long text (a kept story's end) comes in parts of its own.
   const kBlocksAPart = 64;
+  const kPartText = 8192;
   let part = null;
+  let partText = 0;
+  function addBlock(text) {
+    if (!part || part.childElementCount >= kBlocksAPart || partText >= kPartText) {
+      part = document.createElement('div');
+      part.className = 'part';
+      story.insertBefore(part, openLine);
+      resized.observe(part);
+      partText = 0;
+    }
+    const block = document.createElement('div');
+    block.textContent = text;
+    part.appendChild(block);
+    partText += text.length;
+  }
   function append(text) {
     told.push(text);
     const all = openText + text;
     const cut = all.lastIndexOf('\n') + 1;
-    if (cut > 0) {
-      if (!part || part.childElementCount >= kBlocksAPart) {
-        part = document.createElement('div');
-        part.className = 'part';
-        story.insertBefore(part, openLine);
-        resized.observe(part);
+    for (let from = 0; from < cut;) {
+      // At a line's end about kPartText on, or the first after it.
+      let to = cut;
+      if (to - from > kPartText) {
+        to = all.lastIndexOf('\n', from + kPartText - 1) + 1;
+        if (to <= from) to = all.indexOf('\n', from + kPartText) + 1;
       }
-      const block = document.createElement('div');
-      block.textContent = all.slice(0, cut);
-      part.appendChild(block);
+      addBlock(all.slice(from, to));
+      from = to;
     }
     openText = all.slice(cut);
     openLine.textContent = openText;
@@ -170,6 +188,10 @@ function webView() {
       if (text) {
         append(text);
         turn = pressed ? text : turn + text;
+        if (turn.length > kSaidMost) {
+          const line = turn.indexOf('\n', turn.length - kSaidMost);
+          turn = turn.slice(line < 0 ? turn.length - kSaidMost : line + 1);
+        }
         said.textContent = turn;
       } else if (pressed) {
         turn = '';
