@@ -209,7 +209,8 @@ void KeptSession::open(bool newGame) {
     setAsideFirst_ = true;
     return;
   }
-  kept_ = store_->load(storyMarksOf);
+  // Its story is read when it goes on (resume), once the front end shows.
+  kept_ = store_->loadSnapshot(storyMarksOf);
   if (kept_.found == KeptStore::Loaded::Found::Broken)
     tell(brokenNotice(kept_.why, kept_.movedTo, kept_.moveError));
   if (kept_.found == KeptStore::Loaded::Found::Game)
@@ -248,6 +249,11 @@ void KeptSession::startTracking(Game& game, StoryMark from) {
 bool KeptSession::resume(Game& game) {
   if (kept_.found != KeptStore::Loaded::Found::Game) return false;
   KeptStore::Loaded kept = std::exchange(kept_, {});
+  store_->loadStory(kept);
+  if (kept.found == KeptStore::Loaded::Found::Broken) {
+    tell(brokenNotice(kept.why, kept.movedTo, kept.moveError));
+    return false;
+  }
   const LoadResult restored = restoreGame(game, kept.snapshot);
   if (!restored) {
     std::string error;

@@ -49,13 +49,14 @@ class KeptSession {
   Platform& platform() { return *forward_; }
 
   // Before the game is built: takes the store's lock and reads the kept
-  // game, or, with newGame, leaves it to be set aside as the backup once
-  // the new game is first kept.
+  // game's snapshot, or, with newGame, leaves it to be set aside as the
+  // backup once the new game is first kept.
   void open(bool newGame);
-  // Once the game is built (and not started): the kept game goes on in it
-  // (true). The end of its story is then keptStory(), for the front end to
-  // show on its own screen as it can. False when there is none, or it could not be
-  // restored (the player is told): then start a new one.
+  // Once the game is built (and not started): the kept game's story is read
+  // and checked, and the game goes on in it (true). The end of its story is
+  // then keptStory(), for the front end to show on its own screen as it
+  // can. False when there is none, or it could not be restored (the player
+  // is told): then start a new one.
   bool resume(Game& game);
   // Starts a new game in a game just built (and not started). With instead,
   // it replaces the game under way, which becomes the backup once the new
@@ -84,7 +85,7 @@ class KeptSession {
   // Dice asked for by number while the kept game goes on: they are not used,
   // and newGameKey starts a game with them ("Seed 7 is not used, ...").
   static std::string seedNotUsedNotice(std::uint32_t seed, const std::string& newGameKey);
-  // Where open() begins to read the story of the game kept with snapshot
+  // Where resume() begins to read the story of the game kept with snapshot
   // (all of it after a snapshot it cannot read: none), for a store that
   // brings its story in before the game reads it.
   static std::uint64_t storyReadFrom(std::string_view snapshot);
@@ -157,7 +158,7 @@ class KeptSession {
   std::unique_ptr<Platform> forward_;
 
   Game* game_ = nullptr;
-  KeptStore::Loaded kept_;  // read by open, taken by begin
+  KeptStore::Loaded kept_;  // read by open, taken by resume
   std::time_t keptAt_ = 0;
   bool keptSteppedClock_ = false;
 

@@ -34,16 +34,22 @@ std::uint64_t KeptStore::storyReadFrom(const Marks& marks) {
 }
 
 KeptStore::Loaded KeptStore::load(const MarkReader& mark) {
+  Loaded out = loadSnapshot(mark);
+  loadStory(out);
+  return out;
+}
+
+KeptStore::Loaded KeptStore::broken(const std::string& why) {
+  Loaded out;
+  out.found = Loaded::Found::Broken;
+  out.why = why;
+  out.movedTo = moveAside(out.moveError);
+  return out;
+}
+
+KeptStore::Loaded KeptStore::loadSnapshot(const MarkReader& mark) {
   Loaded out;
   if (access_ != Access::Keeping) return out;
-  const auto broken = [&](const std::string& why) {
-    out = Loaded{};
-    out.found = Loaded::Found::Broken;
-    out.why = why;
-    out.movedTo = moveAside(out.moveError);
-    return out;
-  };
-
   Store::Read snapshot = store_.read(Item::State, kMaxSnapshot);
   if (snapshot.outcome == Outcome::Missing) {
     // A story without its snapshot (a first keep cut short, or a game that
@@ -56,13 +62,23 @@ KeptStore::Loaded KeptStore::load(const MarkReader& mark) {
   std::string why;
   const std::optional<Marks> marks = mark(snapshot.bytes, why);
   if (!marks) return broken(why);
-  const std::uint64_t length = marks->story.length;
-  const StoryMark checkpoint = checkpointOf(*marks);
+  out.found = Loaded::Found::Game;
+  out.snapshot = std::move(snapshot.bytes);
+  out.keptAt = snapshot.modified;
+  out.marks = *marks;
+  return out;
+}
+
+void KeptStore::loadStory(Loaded& out) {
+  if (out.found != Loaded::Found::Game) return;
+  const std::uint64_t length = out.marks.story.length;
+  const StoryMark checkpoint = checkpointOf(out.marks);
   const std::uint64_t tailAt = tailOf(length);
 
   // What follows the checkpoint is read a piece at a time and checked; only
   // the story's last part is held.
-  const auto read = [&](std::uint64_t at, std::size_t count, std::string& why) {
+  std::string why;
+  const auto read = [&](std::uint64_t at, std::size_t count) {
     Store::Read piece = store_.readRange(Item::Story, at, count);
     if (piece.outcome == Outcome::Missing) why = "its story is missing";
     if (piece.outcome == Outcome::Refused) why = "its story: " + piece.why;
@@ -73,8 +89,11 @@ KeptStore::Loaded KeptStore::load(const MarkReader& mark) {
   std::string tail;
   for (std::uint64_t at = checkpoint.length; at < length;) {
     const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kReadPiece, length - at));
-    Store::Read piece = read(at, count, why);
-    if (piece.outcome != Outcome::Read) return broken(why);
+    Store::Read piece = read(at, count);
+    if (piece.outcome != Outcome::Read) {
+      out = broken(why);
+      return;
+    }
     if (at + count > tailAt) {
       const std::size_t skip = at < tailAt ? static_cast<std::size_t>(tailAt - at) : 0;
       sum.append(std::string_view(piece.bytes).substr(0, skip));
@@ -86,12 +105,18 @@ KeptStore::Loaded KeptStore::load(const MarkReader& mark) {
     }
     at += count;
   }
-  if (sum.mark() != marks->story) return broken("its story does not belong to it");
+  if (sum.mark() != out.marks.story) {
+    out = broken("its story does not belong to it");
+    return;
+  }
   // A checkpoint nearer the end than the part shown (a short story, or a
   // note made by hand): what comes before it was checked when it was kept.
   if (checkpoint.length > tailAt) {
-    Store::Read before = read(tailAt, static_cast<std::size_t>(checkpoint.length - tailAt), why);
-    if (before.outcome != Outcome::Read) return broken(why);
+    Store::Read before = read(tailAt, static_cast<std::size_t>(checkpoint.length - tailAt));
+    if (before.outcome != Outcome::Read) {
+      out = broken(why);
+      return;
+    }
     tail.insert(0, before.bytes);
   }
   // The part shown begins with a line, unless it is the whole story.
@@ -100,15 +125,10 @@ KeptStore::Loaded KeptStore::load(const MarkReader& mark) {
     const std::size_t newline = tail.find('\n');
     from = newline == std::string::npos ? 0 : newline + 1;
   }
-
-  out.found = Loaded::Found::Game;
-  out.snapshot = std::move(snapshot.bytes);
   out.story = tail.substr(from);
   out.storyAt = tailAt + from;
-  out.keptAt = snapshot.modified;
   storyKept_ = length;
   storyWhole_ = true;
-  return out;
 }
 
 std::string KeptStore::moveAside(std::string& error) {

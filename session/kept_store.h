@@ -45,6 +45,14 @@ class KeptStore {
   // Why the store is Unusable, in one phrase.
   const std::string& problem() const { return problem_; }
 
+  // What a snapshot says of its story: its mark, and the mark of a part of
+  // it from its start (the checkpoint) that was checked when it was kept.
+  // Only what follows the checkpoint is read and checked; a game with none
+  // (kept by an older version: the mark of nothing) has its whole story
+  // checked, a piece at a time.
+  struct Marks {
+    StoryMark story, checkpoint;
+  };
   // Reading the kept game, once, at the start.
   struct Loaded {
     enum class Found { Nothing, Game, Broken };
@@ -57,17 +65,10 @@ class KeptStore {
     // checkpoint.
     StoryMark checked;
     std::time_t keptAt = 0;  // when the snapshot was written
+    Marks marks;             // Game: what the snapshot says of its story
     std::string why;         // Broken: what was wrong
     std::string movedTo;     // Broken: where the game now lies (empty: it could not be moved)
     std::string moveError;   // Broken and not moved: why
-  };
-  // What a snapshot says of its story: its mark, and the mark of a part of
-  // it from its start (the checkpoint) that was checked when it was kept.
-  // Only what follows the checkpoint is read and checked; a game with none
-  // (kept by an older version: the mark of nothing) has its whole story
-  // checked, a piece at a time.
-  struct Marks {
-    StoryMark story, checkpoint;
   };
   // Reads the snapshot and checks the story it names. mark reads a
   // snapshot's marks, or refuses the snapshot with the reason in why. A
@@ -76,6 +77,11 @@ class KeptStore {
   using MarkReader =
       std::function<std::optional<Marks>(std::string_view snapshot, std::string& why)>;
   Loaded load(const MarkReader& mark);
+  // The same in two steps, so that a front end can show itself in between:
+  // the snapshot (Found::Game, its story not read yet), then its story,
+  // which may find the game Broken after all.
+  Loaded loadSnapshot(const MarkReader& mark);
+  void loadStory(Loaded& loaded);
   // Where load begins to read the story that marks name: nothing before it
   // is read. A store that brings its story in before it can read it (the
   // browser's) brings in what follows.
@@ -106,6 +112,8 @@ class KeptStore {
 
  private:
   bool unusable(const std::string& error);
+  // The kept game, moved aside (see load).
+  Loaded broken(const std::string& why);
 
   Store& store_;
   std::atomic<Access> access_{Access::Unusable};

@@ -74,8 +74,9 @@ class KeptStoryTest : public ::testing::Test {
     KeptStore kept(store_);
     KeptStore::Loaded loaded = kept.load(readMarks);
     std::string why;
-    if (loaded.found == Found::Game)
+    if (loaded.found == Found::Game) {
       EXPECT_EQ(store_.storyReadFrom, KeptStore::storyReadFrom(*readMarks(snapshot, why)));
+    }
     return loaded;
   }
   // The end read back is the story's own, from a line's start, no longer

@@ -5,13 +5,11 @@ the page before, and a bounded number of broken games kept aside."""
 import gzip
 import json
 import os
-import shutil
 import struct
-import tempfile
 import unittest
 import urllib.request
 
-from web_harness import SITE, PageTest, Site, terminal_story, wait_for
+from web_harness import SITE, OwnSiteTest, PageTest, Site, terminal_story, wait_for
 from web_keep_test import GOES_ON
 
 STATE = "mordavel/game/state"
@@ -86,24 +84,8 @@ class Offline(AppTest):
             "fetch('Mordavel_Readme.pdf').then((r) => arguments[0](r.status));"), 200)
 
 
-class Update(AppTest):
+class Update(AppTest, OwnSiteTest):
     """A copy of the site, made anew as a next build would be."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.folder = tempfile.mkdtemp(prefix="mordavel-site-")
-        cls.site_folder = os.path.join(cls.folder, "site")
-        shutil.copytree(SITE, cls.site_folder)
-        super().setUpClass()
-
-    @classmethod
-    def tearDownClass(cls):
-        super().tearDownClass()
-        shutil.rmtree(cls.folder, ignore_errors=True)
-
-    @classmethod
-    def serve(cls):
-        return Site(cls.site_folder)
 
     def next_build(self):
         """The site's page and worker as the next build makes them: another

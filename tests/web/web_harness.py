@@ -341,6 +341,27 @@ CHOICES = re.compile(r"(?m)^Choices:\n(?:[1-8icsrhv]:? [^\n]*\n)+")
 PLACE = re.compile(r"(?m)^Your best: [^\n]*; this game: [^\n]*\.\n")
 
 
+class OwnSiteTest(PageTest):
+    """Page tests on a copy of the site of their own (site_folder), which
+    change_site() may change before it is served."""
+
+    @classmethod
+    def change_site(cls, folder):
+        pass
+
+    @classmethod
+    def serve(cls):
+        cls.folder = tempfile.mkdtemp(prefix="mordavel-site-")
+        cls.site_folder = os.path.join(cls.folder, "site")
+        shutil.copytree(SITE, cls.site_folder)
+        cls.change_site(cls.site_folder)
+        return Site(cls.site_folder)
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
 def terminal_story(seed, keys):
     """What mordavel-text --seed seed tells for the typed keys, without its
     own lines: the choices it lists, the line break it puts before a list

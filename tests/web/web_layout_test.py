@@ -1,14 +1,12 @@
 """Where the page puts things: the window's boxes from 800x600 up, a stack
 that fits a phone's screen below that, measured from the page itself."""
 import os
-import shutil
-import tempfile
 import unittest
 
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 
-from web_harness import SITE, PageTest, Site
+from web_harness import OwnSiteTest, PageTest
 
 # The game window at 800x600 (ui/layout.cpp): x, y, width, height.
 WINDOW = {
@@ -256,27 +254,13 @@ class PhoneLayout(Layout):
         self.check_fits("phone-390x844-game-over")
 
 
-class BrokenPicture(PageTest):
+class BrokenPicture(OwnSiteTest):
     """A site whose picture is not a picture: the panel stays plain."""
 
     @classmethod
-    def setUpClass(cls):
-        cls.folder = tempfile.mkdtemp(prefix="mordavel-site-")
-        site = os.path.join(cls.folder, "site")
-        shutil.copytree(SITE, site)
-        with open(os.path.join(site, "data/media/img/castle_entrance.jpg"), "wb") as f:
+    def change_site(cls, folder):
+        with open(os.path.join(folder, "data/media/img/castle_entrance.jpg"), "wb") as f:
             f.write(b"\xff\xd8\xff\xe0 not a picture at all" * 40)
-        cls.site_folder = site
-        super().setUpClass()
-
-    @classmethod
-    def tearDownClass(cls):
-        super().tearDownClass()
-        shutil.rmtree(cls.folder, ignore_errors=True)
-
-    @classmethod
-    def serve(cls):
-        return Site(cls.site_folder)
 
     def test_a_broken_picture_leaves_the_panel_plain_and_the_game_goes_on(self):
         self.open("?seed=1")
