@@ -58,7 +58,7 @@ function webView() {
   let part = null;
   let partText = 0;
   function addBlock(text) {
-    if (!part || part.childElementCount >= kBlocksAPart || partText >= kPartText) {
+    if (!part || part.childElementCount >= kBlocksAPart || partText + text.length > kPartText) {
       part = document.createElement('div');
       part.className = 'part';
       story.insertBefore(part, openLine);
