@@ -19,25 +19,22 @@ MORDAVEL_TEXT names the terminal game (without it the kept games are not
 measured). BEFORE=DIR, another build of the site (the one before a change),
 has its start measured in the same rounds.
 """
-import base64
 import gzip
 import os
 import random
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
-from web_harness import SITE, Browser, Site, fresh_home, keep, wait_for  # noqa: E402
+from web_harness import SITE, TEXT_GAME, Browser, Site, keep, kept_by_terminal, wait_for  # noqa: E402
 
 ROUNDS = int(os.environ.get("ROUNDS", "10"))
 BEFORE = os.environ.get("BEFORE", "")
 STORY_MB = float(os.environ.get("STORY_MB", "4"))
 KEPT_MB = float(os.environ.get("KEPT_MB", "100"))
-TEXT_GAME = os.environ.get("MORDAVEL_TEXT", "")
 IDLE_SECONDS = float(os.environ.get("IDLE_SECONDS", "10"))
 
 # The plain page: the same picture, the same opening text, the same buttons,
@@ -108,23 +105,11 @@ PIECE = 65536  # the page keeps its story in pieces of this many characters
 def kept_game(bytes_):
     """The state (base64) and the story of a game the terminal game kept
     once its story was that long, played as a player plays: random presses,
-    digits, r and c, in a home of its own."""
-    home, env = fresh_home()
-    try:
-        game = os.path.join(env["XDG_STATE_HOME"], "mordavel", "game")
-        story = os.path.join(game, "story")
-        pick = random.Random(1)
-        while not os.path.isfile(story) or os.path.getsize(story) < bytes_:
-            moves = "".join(pick.choice("123456789rc") + "\n"
-                            for _ in range(min(200_000, bytes_ // 200 + 10)))
-            subprocess.run([TEXT_GAME], input=moves, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, text=True, env=env, cwd=home, check=True)
-        with open(os.path.join(game, "state"), "rb") as f:
-            state = base64.b64encode(f.read()).decode()
-        with open(story, encoding="utf-8", newline="") as f:
-            return state, f.read()
-    finally:
-        shutil.rmtree(home, ignore_errors=True)
+    digits, r and c."""
+    pick = random.Random(1)
+    batch = min(200_000, bytes_ // 200 + 10)
+    return kept_by_terminal(lambda length: None if length >= bytes_ else "".join(
+        pick.choice("123456789rc") + "\n" for _ in range(batch)))
 
 
 def put_kept(driver, host, game):

@@ -6,6 +6,7 @@ MORDAVEL_SITE names the site (tools/web.sh builds it), MORDAVEL_TEXT the
 terminal game the seeded games are told against, MORDAVEL_WEB_SHOTS the
 folder the screenshots go to.
 """
+import base64
 import difflib
 import functools
 import http.server
@@ -74,6 +75,25 @@ def fresh_home():
     env.pop("XDG_RUNTIME_DIR", None)
     return home, env
 
+
+def kept_by_terminal(next_moves, args=()):
+    """The state (base64) and the story of the game the terminal game keeps
+    in a home of its own, run with args on next_moves(the length of the
+    story kept so far) until that gives None."""
+    home, env = fresh_home()
+    try:
+        game = os.path.join(env["XDG_STATE_HOME"], "mordavel", "game")
+        story = os.path.join(game, "story")
+        while (moves := next_moves(os.path.getsize(story) if os.path.isfile(story) else 0)):
+            subprocess.run([TEXT_GAME, *args], input=moves, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.PIPE, text=True, env=env, cwd=home, timeout=600,
+                           check=True)
+        with open(os.path.join(game, "state"), "rb") as f:
+            state = base64.b64encode(f.read()).decode()
+        with open(story, encoding="utf-8", newline="") as f:
+            return state, f.read()
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
 
 class Browser:
     """Headless Chromium with a viewport of exactly width x height."""

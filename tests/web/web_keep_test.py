@@ -7,12 +7,10 @@ import functools
 import os
 import random
 import re
-import shutil
-import subprocess
 import unittest
 import zlib
 
-from web_harness import TEXT_GAME, PageTest, fresh_home, terminal_story, wait_for
+from web_harness import PageTest, kept_by_terminal, terminal_story, wait_for
 from web_play_test import LETTERS, TO_A_DEATH, TO_THE_EXIT
 
 STATE = "mordavel/game/state"
@@ -30,19 +28,9 @@ HAS_ENDED = r"^Your game from .+ has ended\. " + SEED_NOT_USED
 def long_game():
     """The state (base64) and the story of a game the terminal kept, whose
     story is longer than the part a page reads at its start: over 16 pieces."""
-    home, env = fresh_home()
-    try:
-        pick = random.Random(5)
-        moves = "".join(pick.choice("12345cisr") + "\n" for _ in range(12000))
-        subprocess.run([TEXT_GAME, "--seed", "5"], input=moves, capture_output=True,
-                       text=True, env=env, cwd=home, timeout=60, check=True)
-        game = os.path.join(env["XDG_STATE_HOME"], "mordavel", "game")
-        with open(os.path.join(game, "state"), "rb") as f:
-            state = base64.b64encode(f.read()).decode()
-        with open(os.path.join(game, "story"), encoding="utf-8", newline="") as f:
-            story = f.read()
-    finally:
-        shutil.rmtree(home, ignore_errors=True)
+    pick = random.Random(5)
+    moves = "".join(pick.choice("12345cisr") + "\n" for _ in range(12000))
+    state, story = kept_by_terminal(lambda length: None if length else moves, ["--seed", "5"])
     assert len(story) > 17 * PIECE, len(story)
     return state, story
 

@@ -168,10 +168,13 @@ function webStore() {
     }
     story = {count: n + 1, last: text.slice(0, kPiece), bytes, sizes};
     // Only the last piece changed: the others' sizes stand.
-    if (n !== first || sizesOwed) {
-      put(kSizes, sizes.slice(0, -1).join(','));
-      sizesOwed = false;
-    }
+    if (n !== first || sizesOwed) keepSizes();
+  }
+
+  // Keeps the sizes of the story's pieces but the last.
+  function keepSizes() {
+    put(kSizes, story.sizes.slice(0, -1).join(','));
+    sizesOwed = false;
   }
 
   // Drops what lies after byte at of the story: the piece it falls in is
@@ -393,10 +396,7 @@ function webStore() {
     bring(at) {
       if (!database || store.access !== 0 || !knownStory()) return Promise.resolve();
       // A story kept without its sizes (read whole) has them kept now.
-      if (sizesOwed) {
-        put(kSizes, story.sizes.slice(0, -1).join(','));
-        sizesOwed = false;
-      }
+      if (sizesOwed) keepSizes();
       if (at < 0) return Promise.resolve();
       return readPieces(piecesFrom(at)).then((read) => {
         if (!read) {
