@@ -12,7 +12,11 @@
 #
 #   bash bench/kept.sh            builds build-bench (Release, benchmarks on)
 #   bash bench/kept.sh FOLDER     uses the benchmarks already built there
+#
+# Without FOLDER, installs what tools/install-deps.sh lists when missing.
+# Writes only its build folder and a scratch folder it removes.
 set -euo pipefail
+source "$(dirname "$0")/../tools/usage.sh"
 cd "$(dirname "$0")/.."
 
 rounds="${ROUNDS:-5}"

@@ -17,7 +17,11 @@
 #   bash bench/lifetime.sh --quick FOLDER
 #                                     a short round (a 1 MB story, one
 #                                     round): checks that the script works
+#
+# Without FOLDER, installs what tools/install-deps.sh lists when missing.
+# Writes only its build folder and a scratch folder it removes.
 set -euo pipefail
+source "$(dirname "$0")/../tools/usage.sh"
 cd "$(dirname "$0")/.."
 
 quick=0

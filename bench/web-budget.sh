@@ -7,8 +7,10 @@
 #   bash bench/web-budget.sh        about 5 minutes
 # ROUNDS=3 STORY_MB=1 KEPT_MB=4 IDLE_SECONDS=3 make a quick run; BEFORE=DIR
 # (a copy of an earlier build's site) has its start measured in the same
-# rounds.
+# rounds. Installs what tools/install-deps.sh lists when missing; builds
+# the site in build-web/ and mordavel-text in build-bench/.
 set -euo pipefail
+source "$(dirname "$0")/../tools/usage.sh"
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 bash tools/web.sh

@@ -5,7 +5,11 @@
 # file is broken. tools/test.sh runs a short form (30 kills).
 #
 #   bash tools/crash-kept-game.sh [RUNS] [BUILD_DIR]     (defaults: 500, build-crash)
+#
+# Installs the build's and GoogleTest's packages when missing; builds in
+# BUILD_DIR; every game it plays has a home of its own in a scratch folder.
 set -euo pipefail
+source "$(dirname "$0")/usage.sh"
 cd "$(dirname "$0")/.."
 runs="${1:-500}"
 build="${2:-build-crash}"

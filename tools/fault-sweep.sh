@@ -7,7 +7,11 @@
 # record are whole and go on. The test command runs a sample of the calls.
 #
 #   bash tools/fault-sweep.sh [BUILD_DIR]     (default: build-faults)
+#
+# Installs the build's and GoogleTest's packages when missing; builds in
+# BUILD_DIR; every game it plays has a home of its own in a scratch folder.
 set -euo pipefail
+source "$(dirname "$0")/usage.sh"
 cd "$(dirname "$0")/.."
 build="${1:-build-faults}"
 bash tools/install-deps.sh build-essential cmake libjpeg-dev googletest libgtest-dev

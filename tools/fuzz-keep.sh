@@ -13,7 +13,9 @@
 # Builds in build-fuzz-keep/ (or $FUZZ_BUILD). Crashing, slow (over 2 s) and
 # memory-hungry inputs land in its findings/ folder; the corpus grows in
 # corpus/ (corpus-texts/) and is reused by the next run.
+# Installs clang-14, its fuzzer runtime, libjpeg and GoogleTest when missing.
 set -euo pipefail
+source "$(dirname "$0")/usage.sh"
 cd "$(dirname "$0")/.."
 
 texts=no

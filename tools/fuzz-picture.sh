@@ -12,7 +12,9 @@
 # (over 2 s) and memory-hungry inputs in its findings/ folder and goes on;
 # its corpus grows in corpus/ and is reused by the next run. A check runs
 # on the seeds alone and keeps nothing but a finding.
+# Installs clang-14, its fuzzer runtime, libjpeg and GoogleTest when missing.
 set -euo pipefail
+source "$(dirname "$0")/usage.sh"
 cd "$(dirname "$0")/.."
 
 check=false

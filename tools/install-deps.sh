@@ -5,6 +5,7 @@
 #   install-deps.sh NAME...   just those packages (the asset scripts use that)
 # Safe to run again: packages already present are left as they are.
 set -euo pipefail
+source "$(dirname "$0")/usage.sh"
 
 # Building and playing: compiler, CMake, FLTK, libjpeg, fontconfig, groff
 # (the instructions as plain text), the story's Tahoma (fonts-wine) and its
@@ -49,9 +50,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get -o DPkg::Lock::Timeout=600 update
   # Said before it is done: what is installed, with what it brings along,
-  # and how to take it away again.
-  all=$(apt-get -s install --no-install-recommends "${missing[@]}" 2>/dev/null | grep -c '^Inst ' || true)
-  echo "Installing with apt-get: ${missing[*]} (${all:-?} packages with what they need)."
-  echo "To remove them again later: sudo apt-get remove --autoremove ${missing[*]}"
+  # and how to take exactly that away again (not --autoremove, which would
+  # take along whatever else the machine no longer marks as needed).
+  brought=$(apt-get -s install --no-install-recommends "${missing[@]}" 2>/dev/null | awk '/^Inst / && $3 !~ /^\[/ {print $2}' | paste -sd' ')
+  count=$(wc -w <<< "$brought")
+  echo "Installing with apt-get: ${missing[*]} ($count packages with what they need)."
+  echo "To remove them again later: sudo apt-get remove ${brought:-${missing[*]}}"
   $sudo apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"
 fi

@@ -7,9 +7,11 @@
 #   data/icons/window/mordavel-<N>.rgba
 #
 # Run from anywhere:  bash tools/make_icons.sh
+# Installs imagemagick when missing; writes only the icons above.
 # The same picture gives byte-for-byte the same icons: no dates or times
 # are written into the PNGs.
 set -euo pipefail
+source "$(dirname "$0")/usage.sh"
 
 cd "$(dirname "$0")/.."
 out=data/icons/hicolor

@@ -7,6 +7,7 @@
 # Run from anywhere:  bash tools/make_instructions.sh
 # Installs groff, ghostscript and poppler-utils with apt-get when missing.
 set -euo pipefail
+source "$(dirname "$0")/usage.sh"
 
 cd "$(dirname "$0")/.."
 src=docs/instructions.ms

@@ -9,7 +9,9 @@
 #   bash tools/make_picture.sh --full FILE  the drawing at its full 768x528,
 #                                           for tools/make_icons.sh
 # Everything random comes from fixed seeds, so every run gives the same image.
+# Installs imagemagick when missing; writes only the picture.
 set -euo pipefail
+source "$(dirname "$0")/usage.sh"
 
 out=data/media/img/castle_entrance.jpg
 shrink=(-resize 50%)

@@ -11,10 +11,15 @@
 #
 #   bash tools/package.sh [--keep]
 #
+# Installs when missing: the build's packages and dpkg-dev, file, lintian,
+# xvfb, xdotool, x11-utils and imagemagick (lintian brings some hundred
+# Perl packages); the game's own package only for the check, unless --keep.
+#
 # Slow (a build of its own and apt), so not part of tools/test.sh. Leaves the
 # package and a screenshot of the installed game in build-package/ (or in
 # $PACKAGE_BUILD).
 set -euo pipefail
+source "$(dirname "$0")/usage.sh"
 cd "$(dirname "$0")/.."
 
 keep=no

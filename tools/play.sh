@@ -4,7 +4,14 @@
 # game. Any further arguments go to the game.
 #
 #   bash tools/play.sh [--text] [ARGUMENTS...]
+#
+# Installs with apt-get, saying what first: the compiler, CMake, FLTK,
+# libjpeg, fontconfig, groff, the story's fonts and xdg-utils. Writes the
+# build in build/; the game keeps its own files in the XDG folders.
+# Ends with the game's exit status (mordavel --help lists them), or 4 when
+# there is no display for the window.
 set -euo pipefail
+source "$(dirname "$0")/usage.sh"
 cd "$(dirname "$0")/.."
 
 window=build/ui/fltk/mordavel
@@ -21,12 +28,12 @@ if [ "$program" = "$window" ]; then
   if [ -z "${DISPLAY:-}" ]; then
     echo "No X display (DISPLAY is not set): Mordavel needs a desktop to open its window." >&2
     echo "To play in this terminal instead: bash tools/play.sh --text" >&2
-    exit 1
+    exit 4
   fi
   if [[ "$DISPLAY" =~ ^:([0-9]+) ]] && [ ! -S "/tmp/.X11-unix/X${BASH_REMATCH[1]}" ]; then
     echo "No X server answers on DISPLAY=$DISPLAY: Mordavel needs a desktop to open its window." >&2
     echo "To play in this terminal instead: bash tools/play.sh --text" >&2
-    exit 1
+    exit 4
   fi
 fi
 

@@ -4,7 +4,11 @@
 # UndefinedBehaviorSanitizer build. Prints presses per second.
 #
 #   bash tools/random-play-long.sh [BUILD_DIR]     (default build-sanitize)
+#
+# Installs the build's and GoogleTest's packages when missing; builds in
+# BUILD_DIR and writes nothing else.
 set -euo pipefail
+source "$(dirname "$0")/usage.sh"
 cd "$(dirname "$0")/.."
 build="${1:-build-sanitize}"
 bash tools/install-deps.sh build-essential cmake libjpeg-dev googletest libgtest-dev

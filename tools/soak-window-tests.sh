@@ -6,8 +6,9 @@
 #   bash tools/soak-window-tests.sh [RUNS] [BUILD_DIR] [CTEST_REGEX]
 #
 # defaults: 50 runs, build/, '^fltk/'. Build the folder first
-# (tools/test.sh does).
+# (tools/test.sh does). Installs nothing; writes only in BUILD_DIR.
 set -uo pipefail
+source "$(dirname "$0")/usage.sh"
 runs="${1:-50}"
 build="${2:-build}"
 pattern="${3:-^fltk/}"

@@ -7,7 +7,15 @@
 # built and run for 20 seconds each, and a sample of tools/fault-sweep.sh
 # (a whole game with a call under the kept files failing) runs with the
 # stores' tests, in both builds.
+#
+#   bash tools/test.sh
+#
+# Installs with apt-get, saying what first, everything tools/install-deps.sh
+# lists (some 570 packages on a bare machine) and the web checkers from npm;
+# writes the builds in build/, build-sanitize/, build-web/ and the
+# fuzzers' build-fuzz-*/ folders.
 set -euo pipefail
+source "$(dirname "$0")/usage.sh"
 cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh

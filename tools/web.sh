@@ -5,7 +5,10 @@
 #   bash tools/web.sh                  installs what is missing, builds the site
 #   bash tools/web.sh --serve [PORT]   and serves it on 127.0.0.1 (port 8000)
 # WEB_BUILD=DIR builds in DIR instead of build-web.
+# Installs emscripten, cmake, make and python3 when missing; writes only
+# the build folder.
 set -euo pipefail
+source "$(dirname "$0")/usage.sh"
 cd "$(dirname "$0")/.."
 
 serve=""

@@ -57,7 +57,9 @@ TEST(Scripts, RunTheProgramsWhereTheBuildPutsThem) {
 }
 
 // Nothing is installed unannounced: the installer names what it installs,
-// how much comes with it and how to remove it, before apt-get installs it.
+// how much comes with it and how to remove exactly that (not a package it
+// only upgrades, nor what --autoremove would take along), before apt-get
+// installs it.
 // apt-get, dpkg-query and sudo are stand-ins that note how they are called.
 TEST(Scripts, TheInstallerSaysWhatItInstallsBeforeItDoes) {
   namespace fs = std::filesystem;
@@ -70,21 +72,55 @@ TEST(Scripts, TheInstallerSaysWhatItInstallsBeforeItDoes) {
   fake("sudo", "exec \"$@\"\n");
   fake("apt-get",
        "echo \"apt-get $*\"\n"
-       "if [ \"$1\" = -s ]; then echo 'Inst a'; echo 'Inst b'; echo 'Inst c'; fi\n");
+       "if [ \"$1\" = -s ]; then\n"
+       "  echo 'Inst a (1.0 Debian:12 [amd64])'\n"
+       "  echo 'Inst perl-base [5.36.0-7] (5.36.0-7+deb12u2 Debian:12 [amd64])'\n"
+       "  echo 'Inst c (2.0 Debian:12 [all])'\n"
+       "fi\n");
   testing::Command install({"bash", std::string(MORDAVEL_SOURCE_DIR) + "/tools/install-deps.sh",
                             "lintian", "xvfb"});
   install.env = {{"PATH", bin.path().string() + ":/usr/bin:/bin"}};
   const testing::Finished ran = testing::run(install);
   ASSERT_EQ(ran.status, 0) << ran.told();
   const std::string said =
-      "Installing with apt-get: lintian xvfb (3 packages with what they need).\n"
-      "To remove them again later: sudo apt-get remove --autoremove lintian xvfb\n";
+      "Installing with apt-get: lintian xvfb (2 packages with what they need).\n"
+      "To remove them again later: sudo apt-get remove a c\n";
   const std::size_t told = ran.out.find(said);
   const std::size_t installed =
       ran.out.find("install -y --no-install-recommends lintian xvfb\n");
   ASSERT_NE(told, std::string::npos) << ran.out;
   ASSERT_NE(installed, std::string::npos) << ran.out;
   EXPECT_LT(told, installed) << ran.out;
+}
+
+// Every script a player or contributor runs answers --help with its opening
+// comment, its usage among it, and does nothing else: with only dirname and
+// sed to be found on its PATH, anything more it tried would fail.
+TEST(Scripts, AnswerHelpWithTheirUsageAndDoNothingElse) {
+  namespace fs = std::filesystem;
+  testing::TempDir bin("mordavel-help-path");
+  for (const char* tool : {"dirname", "sed"})
+    fs::create_symlink(fs::path("/usr/bin") / tool, bin.path() / tool);
+  int scripts = 0;
+  for (const char* folder : {"tools", "bench"}) {
+    for (const auto& entry : fs::directory_iterator(fs::path(MORDAVEL_SOURCE_DIR) / folder)) {
+      if (entry.path().extension() != ".sh") continue;
+      const std::string name = std::string(folder) + "/" + entry.path().filename().string();
+      // What is only sourced by the others has no line of its own to start it.
+      if (readSource(name).rfind("#!", 0) != 0) continue;
+      SCOPED_TRACE(name);
+      ++scripts;
+      testing::Command help({"/bin/bash", entry.path().string(), "--help"});
+      help.env = {{"PATH", bin.path().string()}};
+      const testing::Finished ran = testing::run(help);
+      EXPECT_EQ(ran.status, 0) << ran.told();
+      EXPECT_EQ(ran.err, "");
+      EXPECT_NE(ran.out.find(entry.path().filename().string()), std::string::npos)
+          << "no usage line naming the script:\n" << ran.out;
+      EXPECT_EQ(ran.out.find("#!"), std::string::npos) << ran.out;
+    }
+  }
+  EXPECT_GT(scripts, 0) << "no scripts found in tools/ or bench/";
 }
 
 }  // namespace
