@@ -10,6 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include "support/process.h"
+#include "support/temp_dir.h"
+
 namespace mordavel {
 namespace {
 
@@ -69,6 +72,28 @@ TEST(Readme, TheDocsIndexLinksEveryDocument) {
     EXPECT_TRUE(linked.count(document.filename().string()))
         << "docs/README.md does not list " << document.filename();
   }
+}
+
+// The package installs a README of its own for players: it links to no
+// file of the source tree, and every path it names under /usr/share is one
+// the install puts there.
+TEST(Readme, TheInstalledOneNamesOnlyWhatIsInstalled) {
+  const std::string text = readFile(kSource / "packaging/README.md");
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(linksIn(text), std::set<std::string>{}) << "links that lead nowhere once installed";
+  EXPECT_EQ(text.find("tools/"), std::string::npos) << "a source tree's script, which is not there";
+
+  testing::TempDir prefix("mordavel-installed-readme");
+  testing::Command install({"cmake", "--install", MORDAVEL_BUILD_DIR, "--prefix", prefix.path().string()});
+  const testing::Finished installed = testing::run(install);
+  ASSERT_EQ(installed.status, 0) << installed.out << installed.told();
+  EXPECT_EQ(readFile(prefix.path() / "share/doc/mordavel/README.md"), text);
+  static const std::regex named(R"re(`/usr/(share/[^`]+)`)re");
+  int paths = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), named); it != std::sregex_iterator();
+       ++it, ++paths)
+    EXPECT_TRUE(fs::exists(prefix.path() / (*it)[1].str())) << (*it)[0] << " is not installed";
+  EXPECT_GT(paths, 0) << "the installed README names no installed document";
 }
 
 }  // namespace
