@@ -149,6 +149,23 @@ bool writeInto(const std::string& path, bool fifo, const TextPieces& pieces, std
   return failed("cannot write", path, error);
 }
 
+// The folder, opened to be flushed; -1 with the reason in error.
+int openFolder(const std::string& folder, std::string& error) {
+  const int fd = systemCalls().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) failed("cannot flush the folder", folder, error);
+  return fd;
+}
+
+// Flushes the folder open at fd, and closes it.
+bool flushFolder(int fd, const std::string& folder, std::string& error) {
+  const SystemCalls& sys = systemCalls();
+  const bool synced = sys.fsync(fd) == 0 || errno == EINVAL;
+  const int why = errno;
+  sys.close(fd);
+  errno = why;
+  return synced || failed("cannot flush the folder", folder, error);
+}
+
 // writeWholeFile, of the text given in pieces.
 bool writeWhole(const std::string& path, const TextPieces& pieces, std::string& error,
                 FileRights rights) {
@@ -192,14 +209,20 @@ bool writeWhole(const std::string& path, const TextPieces& pieces, std::string& 
     sys.unlink(temp.c_str());
     return false;
   }
-  if (sys.rename(temp.c_str(), path.c_str()) != 0) {
-    failed("cannot save", path, error);
+  // The folder is opened before the rename, so that what cannot be flushed
+  // is found before anything changes.
+  const int folderFd = openFolder(folder, error);
+  if (folderFd < 0 || sys.rename(temp.c_str(), path.c_str()) != 0) {
+    if (folderFd >= 0) {
+      failed("cannot save", path, error);
+      sys.close(folderFd);
+    }
     sys.unlink(temp.c_str());
     return false;
   }
   // The file is on disk, but until its folder is, a power cut may leave
   // the old one or none under its name.
-  return syncFolder(folder, error);
+  return flushFolder(folderFd, folder, error);
 }
 
 }  // namespace
@@ -211,14 +234,8 @@ std::string folderOf(const std::string& path) {
 }
 
 bool syncFolder(const std::string& folder, std::string& error) {
-  const SystemCalls& sys = systemCalls();
-  const int fd = sys.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) return failed("cannot flush the folder", folder, error);
-  const bool synced = sys.fsync(fd) == 0 || errno == EINVAL;
-  const int why = errno;
-  sys.close(fd);
-  errno = why;
-  return synced || failed("cannot flush the folder", folder, error);
+  const int fd = openFolder(folder, error);
+  return fd >= 0 && flushFolder(fd, folder, error);
 }
 
 bool writeWholeFile(const std::string& path, const std::string& text, std::string& error,
