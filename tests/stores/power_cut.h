@@ -4,7 +4,13 @@
 // its folder is; whatever is not flushed may be there or not.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "stores/recorded_calls.h"
@@ -42,5 +48,21 @@ inline bool mustBeFlushed(const Change& change) {
       return false;
   }
 }
+
+// The changes among the first upTo that a power cut may keep or lose.
+std::vector<std::size_t> unflushedChanges(const std::vector<Change>& changes, std::size_t upTo);
+
+// What stands under a folder: each path (relative to it) with its bytes,
+// folders ending in /.
+using Tree = std::map<std::string, std::string>;
+
+// The tree under the folder whose inode is root, as a power cut after the
+// first upTo changes leaves it: every flushed change and, of the others,
+// those in kept. Each change is kept or lost whole.
+Tree treeAfter(const std::vector<Change>& changes, std::size_t upTo,
+               const std::set<std::size_t>& kept, ino_t root);
+
+// Makes tree under folder, which is empty.
+void makeTree(const Tree& tree, const std::filesystem::path& folder);
 
 }  // namespace mordavel::testing
