@@ -166,6 +166,42 @@ bool flushFolder(int fd, const std::string& folder, std::string& error) {
   return synced || failed("cannot flush the folder", folder, error);
 }
 
+// Renames the written temp over path and flushes their folder. Should that
+// flush fail, what stood at path is put back (a second name was made for it
+// first), so that a write told failed leaves what was there; the temporary
+// file is removed.
+bool putInPlace(const std::string& temp, const std::string& path, std::string& error) {
+  const SystemCalls& sys = systemCalls();
+  const std::string folder = folderOf(path), old = temp + "-old";
+  // The folder is opened first: what cannot be flushed is found before
+  // anything changes.
+  const int folderFd = openFolder(folder, error);
+  // Nothing there (ENOENT), or a file system without second names: then
+  // nothing can be put back.
+  const int linked = folderFd < 0 ? -1 : sys.link(path.c_str(), old.c_str()) == 0 ? 0 : errno;
+  if (folderFd < 0 || sys.rename(temp.c_str(), path.c_str()) != 0) {
+    if (folderFd >= 0) {
+      failed("cannot save", path, error);
+      sys.close(folderFd);
+    }
+    if (linked == 0) sys.unlink(old.c_str());
+    sys.unlink(temp.c_str());
+    return false;
+  }
+  // The file is on disk, but until its folder is, a power cut may leave
+  // the old one or none under its name.
+  const bool flushed = flushFolder(folderFd, folder, error);
+  if (linked == 0) {
+    if (flushed)
+      sys.unlink(old.c_str());
+    else
+      sys.rename(old.c_str(), path.c_str());
+  } else if (!flushed && linked == ENOENT) {
+    sys.unlink(path.c_str());
+  }
+  return flushed;
+}
+
 // writeWholeFile, of the text given in pieces.
 bool writeWhole(const std::string& path, const TextPieces& pieces, std::string& error,
                 FileRights rights) {
@@ -180,8 +216,7 @@ bool writeWhole(const std::string& path, const TextPieces& pieces, std::string& 
     return false;
   }
 
-  const std::string folder = folderOf(path);
-  std::string pattern = folder + "/.mordavel-XXXXXX";
+  std::string pattern = folderOf(path) + "/.mordavel-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   // Close-on-exec: an opener started meanwhile must not hold it.
@@ -209,20 +244,7 @@ bool writeWhole(const std::string& path, const TextPieces& pieces, std::string& 
     sys.unlink(temp.c_str());
     return false;
   }
-  // The folder is opened before the rename, so that what cannot be flushed
-  // is found before anything changes.
-  const int folderFd = openFolder(folder, error);
-  if (folderFd < 0 || sys.rename(temp.c_str(), path.c_str()) != 0) {
-    if (folderFd >= 0) {
-      failed("cannot save", path, error);
-      sys.close(folderFd);
-    }
-    sys.unlink(temp.c_str());
-    return false;
-  }
-  // The file is on disk, but until its folder is, a power cut may leave
-  // the old one or none under its name.
-  return flushFolder(folderFd, folder, error);
+  return putInPlace(temp, path, error);
 }
 
 }  // namespace

@@ -14,11 +14,11 @@ namespace mordavel {
 enum class FileRights { Usual, OwnerOnly };
 
 // Writes text to path, and returns only once the new file and its name are
-// on disk. On failure returns false and says why in error; whatever stood
-// at path is untouched and the temporary file removed, unless only the
-// last flush of the folder failed (the new file is then in place, but a
-// power cut may still take it back). A file the game keeps for the player
-// is readable by its owner only.
+// on disk. On failure returns false, leaves whatever stood at path as it
+// was (but on a file system without hard links, where a folder flush that
+// fails after the rename leaves the new file), removes the temporary file
+// and says why in error. A file the game
+// keeps for the player is readable by its owner only.
 bool writeWholeFile(const std::string& path, const std::string& text, std::string& error,
                     FileRights rights = FileRights::Usual);
 

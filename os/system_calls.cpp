@@ -31,6 +31,7 @@ const SystemCalls kReal = {
       return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
     },
     ::unlink,
+    ::link,
     ::rmdir,
     ::lstat,
     ::stat,

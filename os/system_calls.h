@@ -31,6 +31,7 @@ struct SystemCalls {
   int (*rename)(const char* from, const char* to);
   int (*renameNoReplace)(const char* from, const char* to);  // renameat2 RENAME_NOREPLACE
   int (*unlink)(const char* path);
+  int (*link)(const char* from, const char* to);
   int (*rmdir)(const char* path);
   // Looking at names, never changing them.
   int (*lstat)(const char* path, struct stat* st);

@@ -45,6 +45,7 @@ const SystemCalls kFailing = {
       return fails("renameNoReplace") ? -1 : real().renameNoReplace(from, to);
     },
     [](const char* path) { return fails("unlink") ? -1 : real().unlink(path); },
+    [](const char* from, const char* to) { return fails("link") ? -1 : real().link(from, to); },
     [](const char* path) { return fails("rmdir") ? -1 : real().rmdir(path); },
     [](const char* path, struct stat* st) { return fails("lstat") ? -1 : real().lstat(path, st); },
     [](const char* path, struct stat* st) { return fails("stat") ? -1 : real().stat(path, st); },

@@ -23,6 +23,9 @@ void apply(const Change& change, std::map<ino_t, Node>& nodes) {
       nodes[change.inode] = Node{change.kind == Change::Kind::Mkdir};
       nodes[change.folder].names[nameIn(change.path)] = change.inode;
       break;
+    case Change::Kind::Link:
+      nodes[change.folder].names[nameIn(change.path)] = change.inode;
+      break;
     case Change::Kind::Write: {
       std::string& bytes = nodes[change.inode].bytes;
       if (bytes.size() < change.at + change.bytes.size())

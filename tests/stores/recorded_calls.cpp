@@ -142,6 +142,12 @@ const SystemCalls kRecording = {
       if (result == 0) note(Change::Kind::Unlink, path, gone);
       return result;
     },
+    [](const char* from, const char* to) {
+      if (fails("link", from)) return -1;
+      const int result = real().link(from, to);
+      if (result == 0) note(Change::Kind::Link, to, inodeAt(to));
+      return result;
+    },
     [](const char* path) {
       if (fails("rmdir", path)) return -1;
       const ino_t gone = inodeAt(path);

@@ -21,6 +21,7 @@ namespace mordavel::testing {
 struct Change {
   enum class Kind {
     Create,    // a new file at path
+    Link,      // a second name, path, for the file inode
     Mkdir,     // a new folder at path
     Write,     // bytes at offset at of the file
     Truncate,  // the file cut to at bytes

@@ -115,6 +115,33 @@ TEST_F(WriteOrder, EachWriteIsToldDoneOnlyOnceAllItMadeIsOnDiskAndEachFileBefore
   EXPECT_TRUE(holds(Kind::Write, state_ / "game/story"));
 }
 
+TEST_F(WriteOrder, AWholeWriteWhoseFolderCannotBeFlushedLeavesWhatStoodThere) {
+  FileStore files("", "", config_.string());
+  const std::string settings = (config_ / "settings").string();
+  bool failing = false;
+  RecordedCalls calls([&](const std::string& name, const std::string& path) {
+    return failing && name == "fsync" && path == config_.string() ? EIO : 0;
+  });
+  std::string error;
+  for (const char* before : {"", "the settings before"}) {
+    SCOPED_TRACE(*before ? "a file there before" : "nothing there before");
+    if (*before) {
+      ASSERT_TRUE(files.write(Item::Settings, before, error)) << error;
+    }
+    failing = true;
+    EXPECT_FALSE(files.write(Item::Settings, "the new settings", error));
+    failing = false;
+    EXPECT_EQ(error, "cannot flush the folder " + config_.string() + ": Input/output error");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(config_))
+      names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, *before ? std::vector<std::string>{"settings"} : std::vector<std::string>{});
+    if (*before) {
+      EXPECT_EQ(files.read(Item::Settings, 100).bytes, before);
+    }
+  }
+}
+
 // A flush that fails is a write that failed: the store says so, and the
 // next write, once the disk is well again, makes all of it safe.
 struct FailingFlush {
