@@ -17,12 +17,6 @@ namespace mordavel {
 
 namespace {
 
-std::string folderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool failed(const std::string& what, const std::string& path, std::string& error) {
   error = what + " " + path + ": " + std::strerror(errno);
   return false;
@@ -73,9 +67,9 @@ bool followLinks(std::string& path, std::string& error) {
   const std::string named = path;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    if (systemCalls().lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
     std::vector<char> target(PATH_MAX);
-    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    const ssize_t n = systemCalls().readlink(path.c_str(), target.data(), target.size());
     if (n < 0) return failed("cannot read the link", path, error);
     if (static_cast<std::size_t>(n) == target.size()) {
       errno = ENAMETOOLONG;
@@ -124,7 +118,8 @@ class PipeSignalHeld {
 // nothing to rename over it, and renaming would put a file in its place.
 bool writeInto(const std::string& path, bool fifo, const TextPieces& pieces, std::string& error) {
   // Not waiting: a FIFO that nobody reads fails at once (ENXIO).
-  const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const SystemCalls& sys = systemCalls();
+  const int fd = sys.open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
   if (fd < 0) {
     if (fifo && errno == ENXIO) {
       error = "nobody reads the FIFO " + path + ", so nothing was written to it";
@@ -134,8 +129,8 @@ bool writeInto(const std::string& path, bool fifo, const TextPieces& pieces, std
   }
   // Swapped for something else since it was looked at: not written into.
   struct stat st {};
-  if (fstat(fd, &st) != 0 || (fifo ? !S_ISFIFO(st.st_mode) : !S_ISCHR(st.st_mode))) {
-    close(fd);
+  if (sys.fstat(fd, &st) != 0 || (fifo ? !S_ISFIFO(st.st_mode) : !S_ISCHR(st.st_mode))) {
+    sys.close(fd);
     error = path + " changed before it could be written";
     return false;
   }
@@ -147,11 +142,64 @@ bool writeInto(const std::string& path, bool fifo, const TextPieces& pieces, std
     const PipeSignalHeld held;
     failure = writePieces(fd, pieces, error);
   }
-  if (close(fd) != 0 && failure == 0 && errno != EINTR) failure = errno;
+  if (sys.close(fd) != 0 && failure == 0 && errno != EINTR) failure = errno;
   if (failure == 0) return true;
   if (failure == kNoPiece) return false;
   errno = failure;
   return failed("cannot write", path, error);
+}
+
+// The folder, opened to be flushed; -1 with the reason in error.
+int openFolder(const std::string& folder, std::string& error) {
+  const int fd = systemCalls().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) failed("cannot flush the folder", folder, error);
+  return fd;
+}
+
+// Flushes the folder open at fd, and closes it.
+bool flushFolder(int fd, const std::string& folder, std::string& error) {
+  const SystemCalls& sys = systemCalls();
+  const bool synced = sys.fsync(fd) == 0 || errno == EINVAL;
+  const int why = errno;
+  sys.close(fd);
+  errno = why;
+  return synced || failed("cannot flush the folder", folder, error);
+}
+
+// Renames the written temp over path and flushes their folder. Should that
+// flush fail, what stood at path is put back (a second name was made for it
+// first), so that a write told failed leaves what was there; the temporary
+// file is removed.
+bool putInPlace(const std::string& temp, const std::string& path, std::string& error) {
+  const SystemCalls& sys = systemCalls();
+  const std::string folder = folderOf(path), old = temp + "-old";
+  // The folder is opened first: what cannot be flushed is found before
+  // anything changes.
+  const int folderFd = openFolder(folder, error);
+  // Nothing there (ENOENT), or a file system without second names: then
+  // nothing can be put back.
+  const int linked = folderFd < 0 ? -1 : sys.link(path.c_str(), old.c_str()) == 0 ? 0 : errno;
+  if (folderFd < 0 || sys.rename(temp.c_str(), path.c_str()) != 0) {
+    if (folderFd >= 0) {
+      failed("cannot save", path, error);
+      sys.close(folderFd);
+    }
+    if (linked == 0) sys.unlink(old.c_str());
+    sys.unlink(temp.c_str());
+    return false;
+  }
+  // The file is on disk, but until its folder is, a power cut may leave
+  // the old one or none under its name.
+  const bool flushed = flushFolder(folderFd, folder, error);
+  if (linked == 0) {
+    if (flushed)
+      sys.unlink(old.c_str());
+    else
+      sys.rename(old.c_str(), path.c_str());
+  } else if (!flushed && linked == ENOENT) {
+    sys.unlink(path.c_str());
+  }
+  return flushed;
 }
 
 // writeWholeFile, of the text given in pieces.
@@ -161,8 +209,9 @@ bool writeWhole(const std::string& path, const TextPieces& pieces, std::string& 
     error = "no file name given";
     return false;
   }
+  const SystemCalls& sys = systemCalls();
   struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (sys.stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     error = path + " is a folder";
     return false;
   }
@@ -171,7 +220,6 @@ bool writeWhole(const std::string& path, const TextPieces& pieces, std::string& 
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   // Close-on-exec: an opener started meanwhile must not hold it.
-  const SystemCalls& sys = systemCalls();
   const int fd = sys.mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return failed("cannot write in the folder of", path, error);
   const std::string temp(name.data());
@@ -196,15 +244,21 @@ bool writeWhole(const std::string& path, const TextPieces& pieces, std::string& 
     sys.unlink(temp.c_str());
     return false;
   }
-  if (sys.rename(temp.c_str(), path.c_str()) != 0) {
-    failed("cannot save", path, error);
-    sys.unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  return putInPlace(temp, path, error);
 }
 
 }  // namespace
+
+std::string folderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool syncFolder(const std::string& folder, std::string& error) {
+  const int fd = openFolder(folder, error);
+  return fd >= 0 && flushFolder(fd, folder, error);
+}
 
 bool writeWholeFile(const std::string& path, const std::string& text, std::string& error,
                     FileRights rights) {
@@ -226,7 +280,8 @@ bool writeTranscriptFile(const std::string& path, const TextPieces& pieces, std:
   if (!followLinks(target, error)) return false;
   struct stat st {};
   bool written = false;
-  if (lstat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+  if (systemCalls().lstat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode) ||
+      S_ISDIR(st.st_mode)) {
     written = writeWhole(target, noted, error, FileRights::Usual);
   } else if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
     written = writeInto(target, S_ISFIFO(st.st_mode), noted, error);

@@ -1,6 +1,8 @@
 // Writing a whole file so that it is either all there or not there at all:
 // the text goes to a temporary file beside the target, which is renamed
-// into place only once everything has been written and flushed.
+// into place only once everything has been written and flushed, and the
+// folder is flushed after the rename, so that a power cut leaves the old
+// file or the new one.
 #pragma once
 
 #include <functional>
@@ -11,11 +13,22 @@ namespace mordavel {
 
 enum class FileRights { Usual, OwnerOnly };
 
-// Writes text to path. On failure returns false, leaves whatever stood at
-// path untouched, removes the temporary file and says why in error. A file
-// the game keeps for the player is readable by its owner only.
+// Writes text to path, and returns only once the new file and its name are
+// on disk. On failure returns false, leaves whatever stood at path as it
+// was (but on a file system without hard links, where a folder flush that
+// fails after the rename leaves the new file), removes the temporary file
+// and says why in error. A file the game
+// keeps for the player is readable by its owner only.
 bool writeWholeFile(const std::string& path, const std::string& text, std::string& error,
                     FileRights rights = FileRights::Usual);
+
+// The folder path names a file in ("." for a bare name).
+std::string folderOf(const std::string& path);
+
+// Flushes folder, so that the names made, renamed or removed in it survive
+// a power cut. A file system that cannot flush a folder (EINVAL) has no
+// more to give, and counts as flushed.
+bool syncFolder(const std::string& folder, std::string& error);
 
 // A text given piece by piece, so that it need never be whole in memory.
 // Each call sets piece to the next piece, empty at the end (it stays valid

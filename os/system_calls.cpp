@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <dirent.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mordavel {
@@ -29,6 +31,15 @@ const SystemCalls kReal = {
       return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
     },
     ::unlink,
+    ::link,
+    ::rmdir,
+    ::lstat,
+    ::stat,
+    ::access,
+    ::readlink,
+    ::opendir,
+    ::readdir,
+    ::closedir,
 };
 
 SystemCalls inUse = kReal;

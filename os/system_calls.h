@@ -4,6 +4,7 @@
 // through the table costs one indirect jump beside the system call.
 #pragma once
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -30,6 +31,17 @@ struct SystemCalls {
   int (*rename)(const char* from, const char* to);
   int (*renameNoReplace)(const char* from, const char* to);  // renameat2 RENAME_NOREPLACE
   int (*unlink)(const char* path);
+  int (*link)(const char* from, const char* to);
+  int (*rmdir)(const char* path);
+  // Looking at names, never changing them.
+  int (*lstat)(const char* path, struct stat* st);
+  int (*stat)(const char* path, struct stat* st);
+  int (*access)(const char* path, int mode);
+  ssize_t (*readlink)(const char* path, char* into, std::size_t size);
+  // Reading folders: readdir returns null with errno unchanged at the end.
+  DIR* (*opendir)(const char* path);
+  dirent* (*readdir)(DIR* folder);
+  int (*closedir)(DIR* folder);
 };
 
 // The table every kept file goes through: the real calls unless a test

@@ -9,14 +9,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "formats/time_text.h"
+#include "os/safe_write.h"
 #include "os/system_calls.h"
 
 namespace mordavel {
@@ -127,25 +126,48 @@ void pruneAside(const std::string& path, const std::string& kept) {
   const std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + ".broken-";
   const std::string keptName = kept.substr(kept.find_last_of('/') + 1);
   std::vector<std::pair<std::pair<std::string, long>, std::string>> older;
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string_view name = entry->d_name;
+  std::vector<std::string> names;
+  // A folder that cannot be read whole: nothing is removed on half a view.
+  if (!folderNames(folder, names)) return;
+  for (const std::string& name : names) {
     if (name.rfind(prefix, 0) != 0 || name == keptName) continue;
-    if (const auto order = asideOrder(name.substr(prefix.size())))
-      older.push_back({*order, std::string(name)});
+    if (const auto order = asideOrder(std::string_view(name).substr(prefix.size())))
+      older.push_back({*order, name});
   }
-  closedir(dir);
   if (older.size() < kKeptAside) return;
   std::sort(older.begin(), older.end());
   older.resize(older.size() - (kKeptAside - 1));
-  for (const auto& [order, name] : older) {
-    std::error_code ec;  // never through a link: a link is removed, not where it leads
-    std::filesystem::remove_all(folder + name, ec);
-  }
+  for (const auto& [order, name] : older) removeAll(folder + name);
 }
 
 }  // namespace
+
+bool folderNames(const std::string& folder, std::vector<std::string>& names) {
+  const SystemCalls& sys = systemCalls();
+  DIR* dir = sys.opendir(folder.c_str());
+  if (!dir) return false;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = sys.readdir(dir);
+    if (!entry) break;
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  const bool whole = errno == 0;
+  sys.closedir(dir);
+  return whole;
+}
+
+bool removeAll(const std::string& path) {
+  const SystemCalls& sys = systemCalls();
+  struct stat st {};
+  if (sys.lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (!S_ISDIR(st.st_mode)) return sys.unlink(path.c_str()) == 0;
+  std::vector<std::string> names;
+  bool all = folderNames(path, names);
+  for (const std::string& name : names) all = removeAll(path + "/" + name) && all;
+  return all && sys.rmdir(path.c_str()) == 0;
+}
 
 KeptRead readKeptFile(const std::string& path, std::size_t maxBytes) {
   return readBounded(path, 0, maxBytes, false);
@@ -167,10 +189,16 @@ std::string moveAside(const std::string& path, std::string& error) {
     int why = sys.renameNoReplace(path.c_str(), target.c_str()) == 0 ? 0 : errno;
     if (why == EINVAL) {  // a file system without RENAME_NOREPLACE: look, then rename
       struct stat st {};
-      if (lstat(target.c_str(), &st) == 0) continue;
+      if (sys.lstat(target.c_str(), &st) == 0) continue;
+      if (errno != ENOENT) {
+        error = std::strerror(errno);
+        return "";
+      }
       why = sys.rename(path.c_str(), target.c_str()) == 0 ? 0 : errno;
     }
     if (why == 0) {
+      std::string unsynced;
+      syncFolder(folderOf(path), unsynced);
       pruneAside(path, target);
       return target;
     }

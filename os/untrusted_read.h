@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace mordavel {
 
@@ -30,11 +31,20 @@ KeptRead readKeptRange(const std::string& path, std::uint64_t at, std::size_t le
 // The local time as 20250312-142501, for the names of files moved aside.
 std::string fileTimestamp(std::time_t when);
 
+// The names in folder, but . and ..; false when it cannot be read whole.
+bool folderNames(const std::string& folder, std::vector<std::string>& names);
+
+// Removes path and, when it is a folder, all it holds; a link is removed,
+// never where it leads. False when something could not be removed.
+bool removeAll(const std::string& path);
+
 // Renames path (whatever it is: file, folder, link, FIFO) to
 // path.broken-TIMESTAMP, or with -2, -3 ... added when that is taken.
 // Returns the new name, or empty with the reason in error. Three broken
 // copies of path are kept at most: the new one and the two newest before
-// it (by their names); older ones are removed.
+// it (by their names); older ones are removed. The folder is flushed after
+// the rename; should that fail, the next write in the folder flushes it
+// again before anything is told kept.
 std::string moveAside(const std::string& path, std::string& error);
 
 }  // namespace mordavel

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "os/safe_write.h"
 #include "os/system_calls.h"
 
 namespace mordavel {
@@ -53,17 +55,26 @@ bool makeFolder(const std::string& folder, std::string& error) {
     error = "no home folder to keep it in";
     return false;
   }
+  const SystemCalls& sys = systemCalls();
   // Each missing folder from the top down; the XDG rules want new ones 0700.
   for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
     const std::string step = folder.substr(0, slash);
-    if (systemCalls().mkdir(step.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (sys.mkdir(step.c_str(), 0700) == 0) {
+      // A new folder is there after a power cut only once the one above
+      // it is flushed. One that cannot be made sure of goes again, so that
+      // the next try makes it again.
+      if (!syncFolder(step.substr(0, std::max<std::size_t>(step.find_last_of('/'), 1)), error)) {
+        sys.rmdir(step.c_str());
+        return false;
+      }
+    } else if (errno != EEXIST) {
       error = "cannot make " + step + ": " + std::strerror(errno);
       return false;
     }
     if (slash == std::string::npos) break;
   }
   struct stat st {};
-  if (stat(folder.c_str(), &st) != 0) {
+  if (sys.stat(folder.c_str(), &st) != 0) {
     error = "cannot use " + folder + ": " + std::strerror(errno);
     return false;
   }
@@ -71,7 +82,7 @@ bool makeFolder(const std::string& folder, std::string& error) {
     error = folder + " is not a folder";
     return false;
   }
-  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+  if (sys.access(folder.c_str(), W_OK | X_OK) != 0) {
     error = "cannot write in " + folder + ": " + std::strerror(errno);
     return false;
   }

@@ -1,6 +1,5 @@
 #include "stores/file_store.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,10 +8,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "os/safe_write.h"
 #include "os/system_calls.h"
@@ -27,11 +25,19 @@ std::string because(const std::string& what) { return what + ": " + std::strerro
 
 const SystemCalls& sys() { return systemCalls(); }
 
-void syncFolder(const std::string& folder) {
-  const int fd = sys().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) return;
-  sys().fsync(fd);
-  sys().close(fd);
+// What lstat tells of a name: there, not there, or nothing to go by (a
+// failing disk), with errno saying why. What cannot be seen may be a game:
+// it is never taken for nothing.
+enum class Seen { There, Missing, Unknown };
+Seen look(const std::string& path, struct stat& st) {
+  if (sys().lstat(path.c_str(), &st) == 0) return Seen::There;
+  return errno == ENOENT ? Seen::Missing : Seen::Unknown;
+}
+
+// Why what stands at path cannot be the game's folder.
+std::string notAFolder(const std::string& path, const struct stat& st) {
+  return path + (S_ISLNK(st.st_mode) ? " is a link, and nothing is kept through one"
+                                     : " is not a folder");
 }
 
 bool isPlainFile(int fd) {
@@ -82,7 +88,7 @@ bool writeAt(int fd, std::string_view text, std::uint64_t offset) {
 bool ownFolder(const std::string& folder, std::string& problem) {
   if (!makeFolder(folder, problem)) return false;
   struct stat st {};
-  if (lstat(folder.c_str(), &st) != 0) {
+  if (sys().lstat(folder.c_str(), &st) != 0) {
     problem = because("cannot use " + folder);
     return false;
   }
@@ -177,23 +183,20 @@ void FileStore::clearLeftovers() {
   // is the backup still.
   const std::string backup = inState("backup"), older = inState("backup.old");
   struct stat st {};
-  if (lstat(older.c_str(), &st) == 0) {
-    if (lstat(backup.c_str(), &st) == 0) {
-      std::error_code ec;
-      std::filesystem::remove_all(older, ec);
-    } else {
-      sys().rename(older.c_str(), backup.c_str());
-    }
+  if (look(older, st) == Seen::There) {
+    const Seen newer = look(backup, st);
+    std::string unsynced;  // a move lost at a power cut is made again at the next start
+    if (newer == Seen::There)
+      removeAll(older);
+    else if (newer == Seen::Missing && sys().rename(older.c_str(), backup.c_str()) == 0)
+      syncFolder(state_, unsynced);
   }
   // And temporary snapshots never renamed.
   const std::string gameFolder = inState("game");
-  DIR* game = opendir(gameFolder.c_str());
-  if (!game) return;
-  while (const dirent* entry = readdir(game)) {
-    if (std::strncmp(entry->d_name, ".mordavel-", 10) == 0)
-      sys().unlink((gameFolder + "/" + entry->d_name).c_str());
-  }
-  closedir(game);
+  std::vector<std::string> names;
+  folderNames(gameFolder, names);
+  for (const std::string& name : names)
+    if (name.rfind(".mordavel-", 0) == 0) sys().unlink((gameFolder + "/" + name).c_str());
 }
 
 bool FileStore::lockScores(std::string& error) {
@@ -227,7 +230,7 @@ void FileStore::unlockScores() {
 Store::Read FileStore::readGame(Item item, std::uint64_t at, std::size_t bytes, bool range) {
   const std::string game = inState("game");
   struct stat st {};
-  if (lstat(game.c_str(), &st) != 0)
+  if (sys().lstat(game.c_str(), &st) != 0)
     return errno == ENOENT ? Read{} : refused(std::strerror(errno));
   if (!S_ISDIR(st.st_mode)) return refused("it is not a folder");
   const std::string path = where(item);
@@ -241,7 +244,7 @@ Store::Read FileStore::read(Item item, std::size_t most) {
   // been kept there.
   struct stat folder {};
   const std::string folderPath = folderOf(item);
-  if (stat(folderPath.c_str(), &folder) == 0 ? !S_ISDIR(folder.st_mode) : errno == ENOTDIR)
+  if (sys().stat(folderPath.c_str(), &folder) == 0 ? !S_ISDIR(folder.st_mode) : errno == ENOTDIR)
     return {};
   return fromKept(readKeptFile(where(item), most));
 }
@@ -260,15 +263,39 @@ bool FileStore::write(Item item, std::string_view bytes, std::string& error) {
   }
   if (item == Item::State || item == Item::Story) {
     if (item == Item::Story) closeStory();
-    const std::string game = inState("game");
-    if (sys().mkdir(game.c_str(), 0700) != 0 && errno != EEXIST) {
-      error = because("cannot make " + game);
-      return false;
-    }
+    if (!gameFolder(error)) return false;
   } else if (!ownFolder(folder, error)) {
     return false;
   }
   return writeWholeFile(where(item), std::string(bytes), error, FileRights::OwnerOnly);
+}
+
+bool FileStore::gameFolder(std::string& error) {
+  const std::string game = inState("game");
+  if (sys().mkdir(game.c_str(), 0700) == 0) {
+    gameSynced_ = false;
+  } else if (errno != EEXIST) {
+    error = because("cannot make " + game);
+    return false;
+  } else if (!isGameFolder(error)) {
+    return false;
+  }
+  // Its name in the state folder goes to disk before anything in it counts:
+  // once per store, for a run stopped after making it may have left it
+  // unflushed.
+  if (!gameSynced_) gameSynced_ = syncFolder(state_, error);
+  return gameSynced_;
+}
+
+bool FileStore::isGameFolder(std::string& error) const {
+  const std::string game = inState("game");
+  struct stat st {};
+  if (sys().lstat(game.c_str(), &st) != 0) {
+    error = because("cannot use " + game);
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) error = notAFolder(game, st);
+  return S_ISDIR(st.st_mode);
 }
 
 bool FileStore::append(Item item, std::uint64_t at, std::string_view bytes, std::string& error) {
@@ -283,6 +310,8 @@ bool FileStore::append(Item item, std::uint64_t at, std::string_view bytes, std:
     return failed("cannot append to " + path);
   }
   if (storyFd_ < 0) {
+    // Never through a link where the game's folder should be.
+    if (!isGameFolder(error)) return false;
     storyFd_ =
         sys().open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
     if (storyFd_ < 0) return failed("cannot write " + path);
@@ -308,9 +337,8 @@ std::string FileStore::moveAside(Item item, std::string& error) {
   }
   if (item == Item::State || item == Item::Story) {
     closeStory();
-    const std::string moved = mordavel::moveAside(inState("game"), error);
-    if (!moved.empty()) syncFolder(state_);
-    return moved;
+    gameSynced_ = false;
+    return mordavel::moveAside(inState("game"), error);
   }
   return mordavel::moveAside(where(item), error);
 }
@@ -322,27 +350,49 @@ void FileStore::closeStory() {
 
 bool FileStore::setAside(std::string& error) {
   closeStory();
+  gameSynced_ = false;
+  const auto cannotTell = [&](const std::string& path) {
+    error = because("cannot tell what is at " + path);
+    return false;
+  };
+  const std::string game = inState("game");
   struct stat st {};
+  const Seen folder = look(game, st);
+  if (folder == Seen::Missing) return true;
+  if (folder == Seen::Unknown) return cannotTell(game);
+  if (!S_ISDIR(st.st_mode)) {
+    error = notAFolder(game, st);
+    return false;
+  }
   // Nothing kept, nothing to set aside; a story alone is set aside too.
-  if (lstat(where(Item::State).c_str(), &st) != 0 && lstat(where(Item::Story).c_str(), &st) != 0)
-    return true;
+  bool kept = false;
+  for (const Item item : {Item::State, Item::Story}) {
+    const Seen file = look(where(item), st);
+    if (file == Seen::Unknown) return cannotTell(where(item));
+    kept = kept || file == Seen::There;
+  }
+  if (!kept) return true;
   // One backup: the older one goes, once the newer one is in its place.
   const std::string backup = inState("backup"), older = inState("backup.old");
-  const bool hadBackup = lstat(backup.c_str(), &st) == 0;
-  if (hadBackup && sys().rename(backup.c_str(), older.c_str()) != 0) {
+  const Seen hadBackup = look(backup, st);
+  if (hadBackup == Seen::Unknown) return cannotTell(backup);
+  if (hadBackup == Seen::There && sys().rename(backup.c_str(), older.c_str()) != 0) {
     error = because("cannot replace " + backup);
     return false;
   }
-  if (sys().rename(inState("game").c_str(), backup.c_str()) != 0) {
+  if (sys().rename(game.c_str(), backup.c_str()) != 0) {
     error = because("cannot keep the game aside as " + backup);
     // The older backup stays as backup.old when it cannot go back: the
     // next start puts it back, for no newer one took its place.
-    if (hadBackup) sys().rename(older.c_str(), backup.c_str());
+    if (hadBackup == Seen::There) sys().rename(older.c_str(), backup.c_str());
     return false;
   }
-  syncFolder(state_);
-  std::error_code ec;
-  std::filesystem::remove_all(older, ec);
+  // The older backup goes only once the newer one is in its place on disk.
+  // Should that flush fail, it stays as backup.old for the next start to
+  // remove, and the new game's first keep flushes the folder again before
+  // it counts.
+  std::string unsynced;
+  if (syncFolder(state_, unsynced)) removeAll(older);
   return true;
 }
 

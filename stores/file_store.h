@@ -10,8 +10,10 @@
 //   data folder    scores, scores.lock
 //   config folder  settings
 //
-// Files are written whole (a temporary file, fsync, rename) and readable by
-// their owner only; nothing is read without a bound, through a link or from
+// Files are written whole (a temporary file, fsync, rename, fsync of the
+// folder) and readable by their owner only; a write returns only once all it
+// made is on disk, so that a keep is told only once a power cut cannot take
+// it back; nothing is read without a bound, through a link or from
 // a FIFO. The writes run on a thread of their own, in the order asked.
 #pragma once
 
@@ -51,11 +53,15 @@ class FileStore : public Store {
   Read readGame(Item item, std::uint64_t at, std::size_t bytes, bool range);
   void closeStory();
   void clearLeftovers();
+  // The game's folder, made when needed and its name on disk; never a link.
+  bool gameFolder(std::string& error);
+  bool isGameFolder(std::string& error) const;
 
   std::string state_, data_, config_;
   int lockFd_ = -1, scoresLockFd_ = -1;
   int storyFd_ = -1;
   std::uint64_t storyEnd_ = 0;  // where the open story file ends
+  bool gameSynced_ = false;     // the game folder's name known to be on disk
   BackgroundWriter writer_;     // last: stops first, with every job done
 };
 

@@ -45,6 +45,20 @@ const SystemCalls kFailing = {
       return fails("renameNoReplace") ? -1 : real().renameNoReplace(from, to);
     },
     [](const char* path) { return fails("unlink") ? -1 : real().unlink(path); },
+    [](const char* from, const char* to) { return fails("link") ? -1 : real().link(from, to); },
+    [](const char* path) { return fails("rmdir") ? -1 : real().rmdir(path); },
+    [](const char* path, struct stat* st) { return fails("lstat") ? -1 : real().lstat(path, st); },
+    [](const char* path, struct stat* st) { return fails("stat") ? -1 : real().stat(path, st); },
+    [](const char* path, int mode) { return fails("access") ? -1 : real().access(path, mode); },
+    [](const char* path, char* into, std::size_t size) -> ssize_t {
+      return fails("readlink") ? -1 : real().readlink(path, into, size);
+    },
+    [](const char* path) -> DIR* { return fails("opendir") ? nullptr : real().opendir(path); },
+    [](DIR* folder) -> dirent* { return fails("readdir") ? nullptr : real().readdir(folder); },
+    [](DIR* folder) {
+      const int closed = real().closedir(folder);
+      return fails("closedir") ? -1 : closed;
+    },
 };
 
 }  // namespace

@@ -1,6 +1,5 @@
 // The kept game's files: written whole, read back without trust, one copy
-// at a time, bad ones moved aside. The snapshots here are opaque strings
-// that carry their own story mark ("length checksum|...").
+// at a time, bad ones moved aside.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,15 +8,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 
 #include "stores/failing_calls.h"
+#include "stores/kept_folder.h"
+#include "stores/recorded_calls.h"
 #include "support/temp_dir.h"
 #include "support/wait_child.h"
 #include "session/kept_store.h"
@@ -27,26 +30,6 @@ namespace mordavel {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A snapshot that names its story the way the game's do.
-std::string snapshotFor(const std::string& story, const std::string& state) {
-  return std::to_string(story.size()) + " " + std::to_string(StoryChecksum::of(story).crc) + "|" +
-         state;
-}
-
-std::optional<KeptStore::Marks> readMark(std::string_view snapshot, std::string& why) {
-  StoryMark mark;
-  const char* at = snapshot.data();
-  const char* end = at + snapshot.size();
-  auto r = std::from_chars(at, end, mark.length);
-  if (r.ec == std::errc() && r.ptr < end && *r.ptr == ' ')
-    r = std::from_chars(r.ptr + 1, end, mark.crc);
-  if (r.ec != std::errc() || r.ptr >= end || *r.ptr != '|') {
-    why = "it is not a kept game";
-    return std::nullopt;
-  }
-  return KeptStore::Marks{mark, {}};
-}
 
 std::string readAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -59,15 +42,9 @@ void writeAll(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-// The kept game in a folder, as the programs keep it.
-struct Files {
-  explicit Files(const std::string& folder) : files(folder, "", "") {}
-  FileStore files;
-};
-class KeptFolder : private Files, public KeptStore {
- public:
-  explicit KeptFolder(const std::string& folder) : Files(folder), KeptStore(files) {}
-};
+using testing::KeptFolder;
+using testing::readMark;
+using testing::snapshotFor;
 
 class KeptStoreTest : public ::testing::Test {
  protected:
@@ -214,6 +191,106 @@ TEST_F(KeptStoreTest, AFolderThatIsALinkIsNotUsedAndNothingIsWrittenWhereItLeads
   EXPECT_FALSE(store.keep(snapshotFor("new\n", "s"), 0, "new\n", error));
   EXPECT_TRUE(fs::is_empty(elsewhere));
 }
+
+// A name whose look fails (a failing disk) may hold a game: a new game
+// never takes it for nothing, sets nothing aside and writes nothing.
+class LookFails : public KeptStoreTest, public ::testing::WithParamInterface<std::vector<const char*>> {};
+
+TEST_P(LookFails, ANewGameIsRefusedAndTheKeptOnesStayAsTheyWere) {
+  KeptFolder store(folder_.string());
+  keepGame(store, {"the backup\n"});
+  std::string error;
+  ASSERT_TRUE(store.setAside(error)) << error;
+  keepGame(store, {"the kept game\n"});
+  std::vector<std::string> failing;
+  for (const char* name : GetParam()) failing.push_back((folder_ / name).string());
+  {
+    testing::RecordedCalls calls([&](const std::string& call, const std::string& path) {
+      return call == "lstat" && std::find(failing.begin(), failing.end(), path) != failing.end()
+                 ? EIO
+                 : 0;
+    });
+    EXPECT_FALSE(store.setAside(error));
+    EXPECT_FALSE(store.keep(snapshotFor("new\n", "s"), 0, "new\n", error));
+  }
+  EXPECT_EQ(store.access(), KeptStore::Access::Unusable);
+  EXPECT_EQ(store.problem().rfind("cannot tell what is at " + failing.front(), 0), 0u)
+      << store.problem();
+  EXPECT_EQ(readAll(game_ / "story"), "the kept game\n");
+  EXPECT_EQ(readAll(game_ / "state"), snapshotFor("the kept game\n", "state"));
+  EXPECT_EQ(readAll(folder_ / "backup" / "story"), "the backup\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeptStoreTest, LookFails,
+    ::testing::Values(std::vector<const char*>{"game"},
+                      std::vector<const char*>{"game/state", "game/story"},
+                      std::vector<const char*>{"game/story"}, std::vector<const char*>{"backup"}),
+    [](const auto& info) {
+      std::string name;
+      for (const char* path : info.param)
+        for (const char* c = path; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+      return name;
+    });
+
+// What stands where the game's folder should be, at a new game: never
+// written through, never taken for an empty place.
+struct NotAFolder {
+  const char* name;
+  const char* why;  // after the game folder's path
+  std::function<void(const fs::path& game, const fs::path& elsewhere)> make;
+};
+
+const NotAFolder kNotAFolder[] = {
+    {"ALinkToAKeptGame", " is a link, and nothing is kept through one",
+     [](const fs::path& g, const fs::path& e) {
+       writeAll(e / "story", "one\n");
+       writeAll(e / "state", snapshotFor("one\n", "s"));
+       fs::create_directory_symlink(e, g);
+     }},
+    {"ALinkToAnEmptyFolder", " is a link, and nothing is kept through one",
+     [](const fs::path& g, const fs::path& e) { fs::create_directory_symlink(e, g); }},
+    {"ALinkToAStoryAlone", " is a link, and nothing is kept through one",
+     [](const fs::path& g, const fs::path& e) {
+       writeAll(e / "story", "one\n");
+       fs::create_directory_symlink(e, g);
+     }},
+    {"AFile", " is not a folder", [](const fs::path& g, const fs::path&) { writeAll(g, "a file"); }},
+};
+
+class NewGameOver : public KeptStoreTest, public ::testing::WithParamInterface<NotAFolder> {};
+
+TEST_P(NewGameOver, IsRefusedWithItsReasonAndNothingIsWrittenWhereItLeads) {
+  const fs::path elsewhere = home_.path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_directories(folder_);
+  GetParam().make(game_, elsewhere);
+  const auto contents = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(elsewhere))
+      files[entry.path().filename()] = readAll(entry.path());
+    return files;
+  };
+  const auto before = contents();
+  // The store as the session uses it: keeps, with or without a new game
+  // set aside first.
+  for (const bool setAsideFirst : {false, true}) {
+    SCOPED_TRACE(setAsideFirst ? "set aside first" : "kept at once");
+    KeptFolder store(folder_.string());
+    std::string error;
+    if (setAsideFirst) {
+      EXPECT_FALSE(store.setAside(error));
+      EXPECT_EQ(store.problem(), game_.string() + GetParam().why);
+    }
+    EXPECT_FALSE(store.keep(snapshotFor("new\n", "s"), 0, "new\n", error));
+    EXPECT_EQ(error, setAsideFirst ? store.problem() : game_.string() + GetParam().why);
+  }
+  EXPECT_EQ(contents(), before);
+  EXPECT_FALSE(fs::exists(folder_ / "backup"));
+}
+
+INSTANTIATE_TEST_SUITE_P(KeptStoreTest, NewGameOver, ::testing::ValuesIn(kNotAFolder),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // What a new game that stopped half way leaves: the older backup moved to
 // backup.old, with or without the newer one in its place.

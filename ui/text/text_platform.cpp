@@ -38,11 +38,14 @@ const char* shortWord(WidgetId fixedButton) {
   }
 }
 
-// The instructions as a terminal may show them: whatever a file in the
-// working folder holds, no control character reaches the terminal, and no
-// more than this much of it.
+// The instructions as a terminal may show them: no more than this much of
+// a file in the working folder.
 constexpr std::size_t kLongestInstructions = 1 << 20;
 
+// Text as a terminal may show it: whatever a file held (a kept story, the
+// instructions in the working folder), no control character reaches the
+// terminal to retitle it, clear it or fill the clipboard; each shows as ?.
+// Newlines and tabs stay.
 std::string plainText(const std::string& text) {
   std::string plain;
   plain.reserve(text.size());
@@ -193,9 +196,7 @@ void TextPlatform::openDocument(const std::string& name) {
   // reader or a desktop.
   std::string text;
   const std::string own = fs::path(name).replace_extension(".txt").string();
-  if (std::error_code ec; fs::is_regular_file(own, ec) && readText(own, text) && !text.empty())
-    text = plainText(text);
-  else
+  if (std::error_code ec; !fs::is_regular_file(own, ec) || !readText(own, text) || text.empty())
     text = std::string(instructionsText());
   if (!text.empty()) writeLine(text.back() == '\n' ? text.substr(0, text.size() - 1) : text);
 
@@ -224,8 +225,9 @@ void TextPlatform::writeLine(const std::string& line) {
   write((atLineStart_ ? "" : "\n") + line + "\n");
 }
 
-void TextPlatform::write(const std::string& text) {
-  if (text.empty()) return;
+void TextPlatform::write(const std::string& given) {
+  if (given.empty()) return;
+  const std::string text = plainText(given);
   if (transcript_) *transcript_ += text;
   atLineStart_ = text.back() == '\n';
   if (!wrapped_) return send(text);
