@@ -1,36 +1,38 @@
 # Writes the site's index.html: web_index.html with the page's style and
 # scripts written into it, so that a visit asks for the page and the .wasm
 # (preloaded from the head) and nothing else before it can be played. The
-# script of the head (HEAD_JS, a list: what starts at once) and the page's
-# (PAGE_JS) are each one script of its files, in their order.
+# page's script (PAGE_JS) is its modules bundled into one; the fixed
+# buttons, their letters and their boxes come from KEYS (written by
+# web_keys_table).
 #
 # The .wasm goes into the site under a name made from its bytes, so that a
 # page only ever runs with its own build's; the service worker (WORKER, a
 # template) is written as sw.js with the build's name, made from the page
 # and every file it caches (SITE_FILES, names in the site, copied there
 # before).
-#   cmake -DPAGE=... -DSTYLE=... "-DHEAD_JS=a.js;b.js" "-DPAGE_JS=c.js;d.js" -DGAME_JS=... -DWASM=...
+#   cmake -DPAGE=... -DSTYLE=... -DKEYS=... -DPAGE_JS=... -DGAME_JS=... -DWASM=...
 #         -DWORKER=... "-DSITE_FILES=a;b" -DSITE=... -P web_inline.cmake
+include("${KEYS}")
 file(READ "${PAGE}" page)
 file(READ "${STYLE}" style)
-foreach(part head page)
-  string(TOUPPER "${part}_JS" list)
-  set(${part}_js "")
-  foreach(script IN LISTS ${list})
-    file(READ "${script}" text)
-    string(APPEND ${part}_js "${text}")
-  endforeach()
-endforeach()
+file(READ "${PAGE_JS}" page_js)
 file(READ "${GAME_JS}" game_js)
-foreach(script head_js page_js game_js)
+foreach(script page_js game_js)
   string(FIND "${${script}}" "</script" closing)
   if(NOT closing EQUAL -1)
     message(FATAL_ERROR "${script} holds </script and cannot be written into the page")
   endif()
 endforeach()
+set(boxes "/* the fixed buttons' boxes */")
+string(FIND "${style}" "${boxes}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "web_page.css has no ${boxes}")
+endif()
+string(REPLACE "${boxes}" "${FIXED_BOXES}" style "${style}")
 foreach(pair "<link rel=\"stylesheet\" href=\"web_page.css\">|<style>\n${style}</style>"
-             "<script src=\"web_start.js\"></script>|<script>\n${head_js}</script>"
-             "<script src=\"web_page.js\"></script>|<script>\n${page_js}</script>"
+             "<!-- the fixed buttons -->|${FIXED_BUTTONS}"
+             "<!-- their letters -->|${KEY_HINTS}"
+             "<script src=\"web_main.js\"></script>|<script>\n${page_js}</script>"
              "<script src=\"mordavel.js\"></script>|<script>\n${game_js}</script>")
   string(FIND "${pair}" "|" bar)
   string(SUBSTRING "${pair}" 0 ${bar} tag)
@@ -55,12 +57,13 @@ string(REPLACE "mordavel.wasm" "${wasm}" page "${page}")
 file(WRITE "${SITE}/index.html" "${page}")
 
 set(build "${page}")
-set(files "'./', '${wasm}'")
+set(files "[\"./\", \"${wasm}\"")
 foreach(name IN LISTS SITE_FILES)
   file(SHA256 "${SITE}/${name}" hash)
   string(APPEND build "${name} ${hash}\n")
-  string(APPEND files ", '${name}'")
+  string(APPEND files ", \"${name}\"")
 endforeach()
+string(APPEND files "]")
 string(SHA256 build "${build}")
 string(SUBSTRING "${build}" 0 16 BUILD)
 set(FILES "${files}")

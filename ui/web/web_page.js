@@ -1,11 +1,17 @@
 // Mordavel's page: the game's side of the seam in the browser. The game
-// (mordavel.js and its .wasm) calls Module.page once for each event; the
-// page sends it the presses and the ticks. Written into index.html after
-// web_view.js, web_keys.js and web_map.js (web_inline.cmake); web_store.js
-// and web_start.js are in its head.
-var Module = (() => {
-  'use strict';
+// (mordavel.js and its .wasm) calls Module.page once for each event, and
+// Module.page is put together here, whole; the page sends the game the
+// presses and the ticks.
+import {webView, why} from './web_view.js';
+import {webKeys} from './web_keys.js';
+import {webMap} from './web_map.js';
+
+// started: what began at once (web_start.js): the store, the lock and the
+// kept game read (opened), and the game's code compiled.
+export function webPage(started) {
+  const {store, opened, compiled} = started;
   const view = webView();
+  const map = webMap(view);
   let tickDue = 0;
 
   // The game needs its 100 Hz timer for one thing: what a press causes (a
@@ -24,7 +30,7 @@ var Module = (() => {
   let askedToLast = false;
   function askToLast() {
     askedToLast = true;
-    webStart.store.askToLast(() => view.sayAlso(
+    store.askToLast(() => view.sayAlso(
         'This browser keeps your game only while it has room to spare, and may clear it: ' +
         'install Mordavel as an app, or let this site keep its storage, to keep it for good.'));
   }
@@ -43,37 +49,52 @@ var Module = (() => {
     // Busy until the tick: the turn is read out once it is whole.
     view.game.setAttribute('aria-busy', 'true');
     Module._web_press(id);
-    tickDue = setTimeout(tick, 10);
+    tickDue = setTimeout(view.guarded(tick), 10);
     if (!askedToLast) askToLast();
   }
 
-  document.addEventListener('click', (event) => {
+  document.addEventListener('click', view.guarded((event) => {
     const button = event.target.closest('button[data-id]');
     if (button) press(button);
-  });
-  webKeys(view, press);
-  webMap(view);
+  }));
+  webKeys(view, store, press);
 
-  // The lock and the kept game, asked for at the top of the page (web_start.js).
-  const {store, opened} = webStart;
-  view.page.store = store;
   // What the game has to tell outside the story; a game that goes on offers
   // a new one, which starts as the page comes up again.
   const kNewGame = 'mordavel/new-game';
-  view.page.notice = (text, offerNewGame) => {
+  function notice(text, offerNewGame) {
     view.say(text, offerNewGame ? 'New game' : null, () => {
       sessionStorage.setItem(kNewGame, '1');
       location.reload();
     });
-  };
-  view.page.newGameAsked = () => {
+  }
+  function newGameAsked() {
     const asked = sessionStorage.getItem(kNewGame) !== null;
     sessionStorage.removeItem(kNewGame);
     return asked;
+  }
+
+  // What the game calls (web_platform.cpp, web_store.cpp, web_map.cpp).
+  const page = {
+    seed: view.seed,
+    open: view.open,
+    update(text, actionList, shown, pressed) {
+      view.update(text, actionList, shown, pressed);
+      map.updated();
+    },
+    picture: view.picture,
+    keptStoryAt: view.keptStoryAt,
+    showStart: view.showStart,
+    openAddress: view.openAddress,
+    openDocument: view.openDocument,
+    notice,
+    newGameAsked,
+    map: map.draw,
+    store,
   };
 
   // A page that goes away keeps what changed since the last keep.
-  addEventListener('pagehide', () => Module._web_leave && Module._web_leave());
+  addEventListener('pagehide', view.guarded(() => Module._web_leave && Module._web_leave()));
 
   // The site is kept for a visit without a network (sw.js), once the game
   // is up: its files are fetched while the player reads. A new build takes
@@ -93,10 +114,10 @@ var Module = (() => {
 
   const failed = () => view.say('The game could not start in this browser.');
   return {
-    page: view.page,
+    page,
     // The code compiled from the top of the page on (web_start.js).
     instantiateWasm: (imports, take) => {
-      webStart.compiled.then((module) => WebAssembly.instantiate(module, imports)
+      compiled.then((module) => WebAssembly.instantiate(module, imports)
         .then((instance) => take(instance, module))).catch(failed);
       return {};
     },
@@ -106,7 +127,8 @@ var Module = (() => {
       .then(() => {
         Module._web_start();
         setTimeout(keepTheSite, 0);
-      }),
+      })
+      .catch((error) => view.say(`The game could not start in this browser: ${why(error)}.`)),
     onAbort: failed,
   };
-})();
+}

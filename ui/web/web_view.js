@@ -1,8 +1,12 @@
 // The page as the game shows it: the story, the buttons, the picture and
-// the notices. Its page is what the game calls once for each event
-// (Module.page, web_platform.cpp).
-function webView() {
-  'use strict';
+// the notices. What it shows is what the game calls once for each event
+// (Module.page, put together in web_page.js; web_platform.cpp).
+import {kRestartKey} from './web_fixed_keys.js';
+
+// Why something failed, in a few words.
+export const why = (error) => (error && (error.message || error.name)) || String(error);
+
+export function webView() {
   const byId = (id) => document.getElementById(id);
   const game = byId('game');
   const story = byId('story');
@@ -45,6 +49,20 @@ function webView() {
   function sayAlso(text) {
     if (notice.textContent) notice.prepend(text + '\n\n');
     else notice.textContent = text;
+  }
+
+  // What the player asked for, run so that whatever goes wrong in it (now
+  // or in what it waits for) is told, and the page goes on.
+  function guarded(action) {
+    const failed = (error) => sayAlso(`That did not work: ${why(error)}.`);
+    return (...args) => {
+      try {
+        const result = action(...args);
+        if (result && typeof result.catch === 'function') result.catch(failed);
+      } catch (error) {
+        failed(error);
+      }
+    };
   }
 
   // Finished lines go into blocks of their own, and the blocks into parts
@@ -122,7 +140,7 @@ function webView() {
   function settleFocus(pressed, restartShown) {
     const ring = reachable();
     if (ring.length === 0) return;
-    const restart = fixed.find((b) => b.dataset.key === 'r');
+    const restart = fixed.find((b) => b.dataset.key === kRestartKey);
     if (restartShown && ring.includes(restart)) {
       restart.focus();
       return;
@@ -164,7 +182,7 @@ function webView() {
     link.click();
   }
 
-  const page = {
+  const shows = {
     // The dice of the address's ?seed=N, as the terminal's --seed N; -1 for
     // the clock's.
     seed() {
@@ -197,7 +215,7 @@ function webView() {
         turn = '';
       }
       if (pressed) atStart = false;
-      const restart = fixed.find((b) => b.dataset.key === 'r');
+      const restart = fixed.find((b) => b.dataset.key === kRestartKey);
       const restartWasHidden = restart.hidden;
       for (const button of fixed) button.hidden = !(shown & (1 << Number(button.dataset.id)));
       const restartShown = restartWasHidden && !restart.hidden;
@@ -246,9 +264,10 @@ function webView() {
   };
 
   return {
-    page,
+    ...shows,
     say,
     sayAlso,
+    guarded,
     told,
     // The whole story's bytes before the first told (a long kept story's
     // beginning is not shown: the store has it).
