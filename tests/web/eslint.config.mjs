@@ -7,7 +7,7 @@ import path from 'node:path';
 
 const checkers = process.env.MORDAVEL_CHECKERS;
 if (!checkers) throw new Error('MORDAVEL_CHECKERS names the folder npm ci installed the checkers in');
-const require = createRequire(path.join(checkers, 'node_modules', 'eslint.config.mjs'));
+const require = createRequire(path.resolve(checkers, 'node_modules', 'eslint.config.mjs'));
 const js = require('@eslint/js');
 const globals = require('globals');
 

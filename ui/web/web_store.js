@@ -188,7 +188,7 @@ export function webStore() {
         if (!story.known()) return -2;
         const part = story.part(at, length);
         return part ? hold(1, part) : -3;
-      } catch (error) {
+      } catch {
         return -1;
       }
     },

@@ -39,7 +39,7 @@ export async function moveOver(database, keys) {
   let old;
   try {
     old = Object.keys(localStorage).filter((key) => key.startsWith('mordavel/'));
-  } catch (error) {
+  } catch {
     return false;
   }
   if (!old.length) return false;
