@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {kPiece, kSizes, keptStory, pieceKey, piecesFrom, piecesUpTo, sizesIn, kGame}
+import {kPiece, kSizes, KeptStory, pieceKey, piecesFrom, piecesUpTo, sizesIn, kGame}
   from '../../ui/web/web_story_pieces.js';
 
 const piece = (n) => pieceKey(kGame, n);
@@ -20,7 +20,7 @@ function entriesOf(kept) {
     values,
     puts,
     has: (key) => values.has(key),
-    valueOf: (key) => values.has(key) ? values.get(key) : null,
+    get: (key) => values.has(key) ? values.get(key) : null,
     put: (key, value) => { values.set(key, value); puts.push(key); },
     drop: (key) => values.delete(key),
     keysIn: (folder) => [...values.keys()].filter((key) => key.startsWith(folder)),
@@ -30,7 +30,7 @@ function entriesOf(kept) {
 // A story written through the store's own path, in pieces.
 function written(story) {
   const entries = entriesOf({});
-  keptStory(entries).replace(story);
+  new KeptStory(entries).replace(story);
   return entries;
 }
 
@@ -56,13 +56,13 @@ test('a story is kept in pieces of kPiece characters, with their sizes in bytes'
     [long, [kPiece + 1, 3 * kPiece, 4]],
   ]) {
     const entries = written(story);
-    const known = keptStory(entries).known();
+    const known = new KeptStory(entries).known();
     assert.deepEqual(known.sizes, sizes, `a story of ${story.length}`);
     assert.equal(known.bytes, bytes(story).length);
     assert.equal(known.count, sizes.length);
-    assert.equal(entries.valueOf(kSizes), sizes.slice(0, -1).join(','));
+    assert.equal(entries.get(kSizes), sizes.slice(0, -1).join(','));
     // Read again, from what was written.
-    assert.deepEqual(keptStory(entriesOf(Object.fromEntries(entries.values))).known().sizes, sizes);
+    assert.deepEqual(new KeptStory(entriesOf(Object.fromEntries(entries.values))).known().sizes, sizes);
   }
 });
 
@@ -83,7 +83,7 @@ test('a part of the story is read from the pieces it lies in, or is null past it
     [0, 10], [kPiece - 2, 5], [kPiece + 1, 3], [0, all.length], [all.length - 4, 4],
     [all.length, 0], [all.length - 3, 4], [all.length + 1, 1],
   ]) {
-    const part = keptStory(written(long)).part(at, length);
+    const part = new KeptStory(written(long)).part(at, length);
     if (at + length > all.length) assert.equal(part, null, `${length} from ${at}`);
     else assert.deepEqual(part, all.subarray(at, at + length), `${length} from ${at}`);
   }
@@ -92,14 +92,14 @@ test('a part of the story is read from the pieces it lies in, or is null past it
 test('a part in a piece not read says so', () => {
   const entries = written(long);
   entries.values.set(piece(0), null);
-  assert.throws(() => keptStory(entries).part(0, 10), /not read/);
+  assert.throws(() => new KeptStory(entries).part(0, 10), /not read/);
 });
 
 test('a cut keeps the story up to its byte, and what is added goes on from there', () => {
   const all = bytes(long);
   for (const at of [0, 5, kPiece - 1, kPiece + 1, kPiece + 4, all.length - 1, all.length]) {
     const entries = written(long);
-    const story = keptStory(entries);
+    const story = new KeptStory(entries);
     story.append(at, bytes('added'));
     const kept = story.known();
     const expected = [...all.subarray(0, at), ...bytes('added')];
@@ -107,29 +107,29 @@ test('a cut keeps the story up to its byte, and what is added goes on from there
     assert.deepEqual([...story.part(0, kept.bytes)], expected, `cut at ${at}`);
     // The pieces after the cut are gone, and the sizes kept tell the rest.
     assert.equal(entries.has(piece(kept.count)), false);
-    const again = keptStory(entriesOf(Object.fromEntries(entries.values))).known();
+    const again = new KeptStory(entriesOf(Object.fromEntries(entries.values))).known();
     assert.deepEqual(again.sizes, kept.sizes, `cut at ${at}`);
   }
 });
 
 test('a cut past the story is refused, and leaves it as it was', () => {
   const entries = written(long);
-  const story = keptStory(entries);
+  const story = new KeptStory(entries);
   assert.throws(() => story.cut(bytes(long).length + 1), /not there/);
   assert.equal(text(story.part(0, story.known().bytes)), long);
 });
 
 test('a story whose pieces are not text, or whose sizes do not count them, is told', () => {
-  assert.equal(keptStory(entriesOf({[piece(0)]: 7})).known(), null);
+  assert.equal(new KeptStory(entriesOf({[piece(0)]: 7})).known(), null);
   const entries = written(long);
   entries.values.set(kSizes, '65537');
   entries.values.set(piece(1), null);
-  assert.equal(keptStory(entries).known(), null);
+  assert.equal(new KeptStory(entries).known(), null);
   // Without sizes, the pieces read are measured, and their sizes kept.
   const measured = written(long);
   measured.values.delete(kSizes);
-  const story = keptStory(measured);
+  const story = new KeptStory(measured);
   assert.deepEqual(story.known().sizes, [kPiece + 1, 3 * kPiece, 4]);
   story.keepSizesOwed();
-  assert.equal(measured.valueOf(kSizes), `${kPiece + 1},${3 * kPiece}`);
+  assert.equal(measured.get(kSizes), `${kPiece + 1},${3 * kPiece}`);
 });

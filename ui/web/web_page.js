@@ -1,15 +1,20 @@
 // Mordavel's page: the game's side of the seam in the browser. The game
 // (mordavel.js and its .wasm) calls Module.page once for each event, and
 // Module.page is put together here, whole; the page sends the game the
-// presses and the ticks.
+// presses and the ticks. Run from the page's head, so that the start
+// (web_start.js) begins before the rest of the page is read: the page's
+// parts are made once its body is there, and the game starts after that.
 import {webView, why} from './web_view.js';
 import {webKeys} from './web_keys.js';
 import {webMap} from './web_map.js';
 
-// started: what began at once (web_start.js): the store, the lock and the
-// kept game read (opened), and the game's code compiled.
-export function webPage(started) {
-  const {store, opened, compiled} = started;
+const bodyRead = () => new Promise((resolve) => {
+  if (document.readyState !== 'loading') resolve();
+  else document.addEventListener('DOMContentLoaded', resolve, {once: true});
+});
+
+// The page's body, as the game shows it and the player presses it.
+function pageParts(store) {
   const view = webView();
   const map = webMap(view);
   let tickDue = 0;
@@ -58,6 +63,15 @@ export function webPage(started) {
     if (button) press(button);
   }));
   webKeys(view, store, press);
+  return {view, map};
+}
+
+// started: what began at once (web_start.js): the store, the lock and the
+// kept game read (opened), and the game's code compiled.
+export function webPage(started) {
+  const {store, opened, compiled} = started;
+  let view = null, map = null;
+  const made = bodyRead().then(() => ({view, map} = pageParts(store)));
 
   // What the game has to tell outside the story; a game that goes on offers
   // a new one, which starts as the page comes up again.
@@ -76,25 +90,25 @@ export function webPage(started) {
 
   // What the game calls (web_platform.cpp, web_store.cpp, web_map.cpp).
   const page = {
-    seed: view.seed,
-    open: view.open,
+    seed: () => view.seed(),
+    open: (title, labels) => view.open(title, labels),
     update(text, actionList, shown, pressed) {
       view.update(text, actionList, shown, pressed);
       map.updated();
     },
-    picture: view.picture,
-    keptStoryAt: view.keptStoryAt,
-    showStart: view.showStart,
-    openAddress: view.openAddress,
-    openDocument: view.openDocument,
+    picture: (path) => view.picture(path),
+    keptStoryAt: (at) => view.keptStoryAt(at),
+    showStart: () => view.showStart(),
+    openAddress: (address) => view.openAddress(address),
+    openDocument: (name) => view.openDocument(name),
     notice,
     newGameAsked,
-    map: map.draw,
+    map: (drawn) => map.draw(drawn),
     store,
   };
 
   // A page that goes away keeps what changed since the last keep.
-  addEventListener('pagehide', view.guarded(() => Module._web_leave && Module._web_leave()));
+  addEventListener('pagehide', () => Module._web_leave && Module._web_leave());
 
   // The site is kept for a visit without a network (sw.js), once the game
   // is up: its files are fetched while the player reads. A new build takes
@@ -112,7 +126,7 @@ export function webPage(started) {
     navigator.serviceWorker.register('sw.js').catch(() => {});
   }
 
-  const failed = () => view.say('The game could not start in this browser.');
+  const failed = () => made.then(() => view.say('The game could not start in this browser.'));
   return {
     page,
     // The code compiled from the top of the page on (web_start.js).
@@ -122,13 +136,13 @@ export function webPage(started) {
       return {};
     },
     // The game starts once the part of its kept story it reads is in.
-    onRuntimeInitialized: () => opened
+    onRuntimeInitialized: () => Promise.all([opened, made])
       .then(() => store.bring(Module._web_story_read_from()))
       .then(() => {
         Module._web_start();
         setTimeout(keepTheSite, 0);
       })
-      .catch((error) => view.say(`The game could not start in this browser: ${why(error)}.`)),
+      .catch((error) => made.then(() => view.say(`The game could not start in this browser: ${why(error)}.`))),
     onAbort: failed,
   };
 }

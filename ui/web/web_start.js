@@ -1,11 +1,12 @@
-// The start of the game, begun as soon as the page's script runs: the
-// game's code fetched and compiled as it streams in (the head preloads
-// it), the lock that says whether this page keeps the game, and the
-// browser's storage opened, all three at once. Each takes its time (the
-// storage most on a first visit), so none waits for another; the kept game
-// is read once the lock is settled (web_store.js says why), and the page
-// (web_page.js) starts the game once both are done and the code is ready.
-import {webStore} from './web_store.js';
+// The start of the game, begun at the top of the page before the rest of it
+// is read: the game's code fetched and compiled as it streams in (the head
+// preloads it), the lock that says whether this page keeps the game, and
+// the browser's storage opened, all three at once. Each takes its time
+// (the storage most on a first visit), so none waits for another; the kept
+// game is read once the lock is settled (web_store.js says why), and the
+// page (web_page.js) starts the game once both are done and the code is
+// ready.
+import {WebStore} from './web_store.js';
 
 // Compiled while it streams; a host that does not send the .wasm as
 // application/wasm gets it compiled once it is all there. The site names
@@ -36,7 +37,7 @@ function lock() {
 
 export function startGame() {
   const compiled = compile('mordavel.wasm');
-  const store = webStore();
+  const store = new WebStore();
   const locked = lock();
   // A page that does not keep the game still reads the score record, and
   // adds to it.

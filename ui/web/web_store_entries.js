@@ -11,90 +11,118 @@ import {kEntries, whyRefused} from './web_store_db.js';
 
 export const kScores = 'mordavel/scores';
 
-export function keptEntries() {
-  const values = new Map();  // the game and the score record, as kept
+export class KeptEntries {
+  #values = new Map();  // the game and the score record, as kept
   // The names of the rest: copies kept aside, and the pieces of the story
   // not read.
-  const others = new Set();
-  let database = null;
-  let queued = [];           // changes not yet handed to the storage
-  let refused = '';          // why the storage refused the last of them
+  #others = new Set();
+  #database = null;
+  #queued = [];         // changes not yet handed to the storage
+  #refused = '';        // why the storage refused the last of them
 
-  const tracked = (key) => key.startsWith(kGame) || key === kScores;
-  const has = (key) => values.has(key) || others.has(key);
-  const keysIn = (folder) => [...values.keys(), ...others].filter((key) => key.startsWith(folder));
+  #tracked(key) {
+    return key.startsWith(kGame) || key === kScores;
+  }
+
+  has(key) {
+    return this.#values.has(key) || this.#others.has(key);
+  }
+
+  keysIn(folder) {
+    return [...this.#values.keys(), ...this.#others].filter((key) => key.startsWith(folder));
+  }
+
+  get(key) {
+    return this.#values.has(key) ? this.#values.get(key) : null;
+  }
+
+  // Held as read: the value is the storage's.
+  isHeld(key) {
+    return this.#values.has(key);
+  }
+
+  held(key, value) {
+    this.#values.set(key, value);
+    this.#others.delete(key);
+  }
+
+  // Named by the storage, not read.
+  named(key) {
+    if (!this.#values.has(key)) this.#others.add(key);
+  }
+
+  // Changed by another page: not written here.
+  heard(key, value) {
+    this.#values.set(key, value);
+  }
+
+  // The storage the changes go to, or null: nothing is written.
+  useDatabase(database) {
+    this.#database = database;
+  }
+
+  database() {
+    return this.#database;
+  }
+
+  // Why the storage refused a change, or '': noted here, or by the last
+  // transaction handed to it.
+  refuse(error) {
+    this.#refused = whyRefused(error);
+  }
+
+  refused() {
+    return this.#refused;
+  }
 
   // Every change of one turn goes to the storage in one transaction.
-  function flush() {
-    const changes = queued;
-    queued = [];
-    if (!database || !changes.length) return;
+  #flush() {
+    const changes = this.#queued;
+    this.#queued = [];
+    if (!this.#database || !changes.length) return;
     try {
-      const transaction = database.transaction(kEntries, 'readwrite', {durability: 'strict'});
+      const transaction = this.#database.transaction(kEntries, 'readwrite', {durability: 'strict'});
       const entries = transaction.objectStore(kEntries);
       for (const change of changes) change(entries);
-      transaction.oncomplete = () => { refused = ''; };
-      transaction.onabort = () => { refused = whyRefused(transaction.error); };
+      transaction.oncomplete = () => { this.#refused = ''; };
+      transaction.onabort = () => { this.#refused = whyRefused(transaction.error); };
       if (transaction.commit) transaction.commit();
     } catch (error) {
-      refused = whyRefused(error);
+      this.#refused = whyRefused(error);
     }
   }
-  function change(what) {
-    if (!queued.length) queueMicrotask(flush);
-    queued.push(what);
-  }
-  function put(key, value) {
-    if (tracked(key)) values.set(key, value);
-    else others.add(key);
-    change((entries) => entries.put(value, key));
-  }
-  function drop(key) {
-    values.delete(key);
-    others.delete(key);
-    change((entries) => entries.delete(key));
+
+  #change(what) {
+    if (!this.#queued.length) queueMicrotask(() => this.#flush());
+    this.#queued.push(what);
   }
 
-  return {
-    has,
-    keysIn,
-    put,
-    drop,
-    valueOf: (key) => values.has(key) ? values.get(key) : null,
-    // What the storage holds, as read (values) or only named.
-    held: (key, value) => {
-      values.set(key, value);
-      others.delete(key);
-    },
-    named: (key) => {
-      if (!values.has(key)) others.add(key);
-    },
-    // Changed by another page: not written here.
-    heard: (key, value) => values.set(key, value),
-    isHeld: (key) => values.has(key),
-    // The storage the changes go to, or null: nothing is written.
-    useDatabase: (opened) => { database = opened; },
-    database: () => database,
-    // Why the storage refused a change, or '': noted here, or by the last
-    // transaction handed to it.
-    refuse: (error) => { refused = whyRefused(error); },
-    refused: () => refused,
+  put(key, value) {
+    if (this.#tracked(key)) this.#values.set(key, value);
+    else this.#others.add(key);
+    this.#change((entries) => entries.put(value, key));
+  }
 
-    // Everything under folder from goes under to.
-    move(from, to) {
-      for (const key of keysIn(from)) {
-        const target = to + key.slice(from.length);
-        if (values.has(key)) {
-          put(target, values.get(key));
-        } else {
-          others.add(target);
-          change((entries) => {
-            const read = entries.get(key);
-            read.onsuccess = () => entries.put(read.result, target);
-          });
-        }
-        drop(key);
+  drop(key) {
+    this.#values.delete(key);
+    this.#others.delete(key);
+    this.#change((entries) => entries.delete(key));
+  }
+
+  // Everything under folder from goes under to.
+  move(from, to) {
+    for (const key of this.keysIn(from)) {
+      const target = to + key.slice(from.length);
+      if (this.#values.has(key)) {
+        this.put(target, this.#values.get(key));
+      } else {
+        this.#others.add(target);
+        this.#change((entries) => {
+          const read = entries.get(key);
+          read.onsuccess = () => entries.put(read.result, target);
+        });
       }
-    },
-  };
+      this.drop(key);
+    }
+  }
 }

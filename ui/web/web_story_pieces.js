@@ -2,7 +2,7 @@
 // each, of which only the last is rewritten, with the pieces' sizes in bytes
 // kept beside them (kSizes), so that a part of it is found by its bytes
 // without reading the rest. Here is only the arithmetic of the pieces over
-// the entries a store holds (entries: valueOf, has, put and drop by key).
+// the entries a store holds (entries: get, has, put, drop and keysIn by key).
 export const kPiece = 65536;
 export const kGame = 'mordavel/game/';
 // The byte sizes of the story's pieces but the last, comma-separated.
@@ -40,86 +40,92 @@ export function piecesUpTo(sizes, bytes) {
 
 // The story the entries keep, as the pieces say it is: its pieces, the
 // last of them, its length in bytes and that of each piece.
-export function keptStory(entries) {
-  let story = null;
-  let sizesOwed = false;  // kSizes is to be written with the story
+export class KeptStory {
+  #entries;
+  #story = null;
+  #sizesOwed = false;  // kSizes is to be written with the story
+
+  constructor(entries) {
+    this.#entries = entries;
+  }
 
   // How many pieces the story has: they are numbered from 0 on.
-  function piecesOf(folder) {
+  #piecesOf(folder) {
     let count = 0;
-    while (entries.has(pieceKey(folder, count))) count++;
+    while (this.#entries.has(pieceKey(folder, count))) count++;
     return count;
   }
 
   // Null when a piece is not what the game keeps.
-  function known() {
-    if (!story) {
-      const count = piecesOf(kGame);
-      const pieces = Array.from({length: count}, (_, n) => entries.valueOf(pieceKey(kGame, n)));
+  known() {
+    if (!this.#story) {
+      const entries = this.#entries;
+      const count = this.#piecesOf(kGame);
+      const pieces = Array.from({length: count}, (_, n) => entries.get(pieceKey(kGame, n)));
       const last = count ? pieces[count - 1] : '';
       // Without their sizes kept, the pieces were all read.
-      let kept = sizesIn(entries.valueOf(kSizes));
+      let kept = sizesIn(entries.get(kSizes));
       if (kept && kept.length !== Math.max(count - 1, 0)) kept = null;
       if (pieces.some((piece) => piece !== null && typeof piece !== 'string') ||
           typeof last !== 'string' || (!kept && pieces.includes(null))) {
         return null;
       }
-      if (!kept && count) sizesOwed = true;
+      if (!kept && count) this.#sizesOwed = true;
       const sizes = [...(kept || pieces.slice(0, -1).map(sizeOf)), ...(count ? [sizeOf(last)] : [])];
-      story = {count, last, bytes: sizes.reduce((sum, size) => sum + size, 0), sizes};
+      this.#story = {count, last, bytes: sizes.reduce((sum, size) => sum + size, 0), sizes};
     }
-    return story;
+    return this.#story;
   }
 
   // Keeps the sizes of the story's pieces but the last.
-  function keepSizes() {
-    entries.put(kSizes, story.sizes.slice(0, -1).join(','));
-    sizesOwed = false;
+  #keepSizes() {
+    this.#entries.put(kSizes, this.#story.sizes.slice(0, -1).join(','));
+    this.#sizesOwed = false;
   }
 
   // text from piece first on, the story then bytes long.
-  function write(text, first, bytes) {
-    const sizes = story ? story.sizes.slice(0, first) : [];
+  #write(text, first, bytes) {
+    const sizes = this.#story ? this.#story.sizes.slice(0, first) : [];
     let n = first;
     for (;;) {
       const piece = text.slice(0, kPiece);
-      entries.put(pieceKey(kGame, n), piece);
+      this.#entries.put(pieceKey(kGame, n), piece);
       sizes.push(sizeOf(piece));
       if (text.length <= kPiece) break;
       text = text.slice(kPiece);
       n++;
     }
-    story = {count: n + 1, last: text.slice(0, kPiece), bytes, sizes};
+    this.#story = {count: n + 1, last: text.slice(0, kPiece), bytes, sizes};
     // Only the last piece changed: the others' sizes stand.
-    if (n !== first || sizesOwed) keepSizes();
+    if (n !== first || this.#sizesOwed) this.#keepSizes();
   }
 
   // Drops what lies after byte at of the story: the piece it falls in is
   // cut there.
-  function cut(at) {
-    const {sizes, count} = known();
+  cut(at) {
+    const {sizes, count} = this.known();
     let n = 0;
     let start = 0;
     while (n < count - 1 && start + sizes[n] < at) start += sizes[n++];
-    const piece = count ? entries.valueOf(pieceKey(kGame, n)) : '';
+    const piece = count ? this.#entries.get(pieceKey(kGame, n)) : '';
     if (typeof piece !== 'string' || at - start > (count ? sizes[n] : 0)) {
       throw new Error('the story kept is not there to be written after');
     }
-    for (let m = n + 1; m < count; m++) entries.drop(pieceKey(kGame, m));
+    for (let m = n + 1; m < count; m++) this.#entries.drop(pieceKey(kGame, m));
     const last = textOf(bytesOf(piece).subarray(0, at - start));
-    story = {count: n + 1, last, bytes: at, sizes: [...sizes.slice(0, n), at - start]};
-    if (n < count - 1) sizesOwed = true;
+    this.#story = {count: n + 1, last, bytes: at, sizes: [...sizes.slice(0, n), at - start]};
+    if (n < count - 1) this.#sizesOwed = true;
   }
 
   // length bytes of the story from at, from the pieces they lie in; null
   // when it is shorter. Those pieces are held.
-  function part(at, length) {
-    const {sizes} = known();
+  part(at, length) {
+    const {sizes} = this.known();
     const out = new Uint8Array(length);
     let filled = 0;
     for (let n = 0, start = 0; n < sizes.length && filled < length; start += sizes[n++]) {
       if (start + sizes[n] <= at) continue;
-      const piece = entries.valueOf(pieceKey(kGame, n));
+      const piece = this.#entries.get(pieceKey(kGame, n));
       if (typeof piece !== 'string') throw new Error('a part of the story was not read');
       const from = Math.max(at - start, 0);
       const bytes = bytesOf(piece).subarray(from, from + length - filled);
@@ -129,34 +135,34 @@ export function keptStory(entries) {
     return filled === length ? out : null;
   }
 
-  return {
-    known,
-    cut,
-    part,
-    // bytes added after byte at: what lies after at (a tail no snapshot
-    // counts) goes first.
-    append(at, bytes) {
-      if (known().bytes !== at) cut(at);
-      write(story.last + textOf(bytes), Math.max(story.count - 1, 0), at + bytes.length);
-    },
-    replace(text) {
-      for (const key of entries.keysIn(kGame + 'story/')) entries.drop(key);
-      story = null;
-      sizesOwed = true;
-      write(text, 0, bytesOf(text).length);
-    },
-    // The story was moved: it is read again when next asked for.
-    reread() {
-      story = null;
-    },
-    // What is kept is no longer known: read it again, and keep its sizes.
-    forget() {
-      story = null;
-      sizesOwed = true;
-    },
-    // A story kept without its sizes (read whole) has them kept now.
-    keepSizesOwed() {
-      if (sizesOwed && known()) keepSizes();
-    },
-  };
+  // bytes added after byte at: what lies after at (a tail no snapshot
+  // counts) goes first.
+  append(at, bytes) {
+    if (this.known().bytes !== at) this.cut(at);
+    const story = this.#story;
+    this.#write(story.last + textOf(bytes), Math.max(story.count - 1, 0), at + bytes.length);
+  }
+
+  replace(text) {
+    for (const key of this.#entries.keysIn(kGame + 'story/')) this.#entries.drop(key);
+    this.#story = null;
+    this.#sizesOwed = true;
+    this.#write(text, 0, bytesOf(text).length);
+  }
+
+  // The story was moved: it is read again when next asked for.
+  reread() {
+    this.#story = null;
+  }
+
+  // What is kept is no longer known: read it again, and keep its sizes.
+  forget() {
+    this.#story = null;
+    this.#sizesOwed = true;
+  }
+
+  // A story kept without its sizes (read whole) has them kept now.
+  keepSizesOwed() {
+    if (this.#sizesOwed && this.known()) this.#keepSizes();
+  }
 }
