@@ -2,8 +2,8 @@
 # scripts written into it, so that a visit asks for the page and the .wasm
 # (preloaded from the head) and nothing else before it can be played. The
 # page's script (PAGE_JS) is its modules bundled into one; the fixed
-# buttons, their letters and their boxes come from KEYS (written by
-# web_keys_table).
+# buttons, their letters, their boxes and the column's measures come from
+# KEYS (written by web_keys_table).
 #
 # The .wasm goes into the site under a name made from its bytes, so that a
 # page only ever runs with its own build's; the service worker (WORKER, a
@@ -23,12 +23,18 @@ foreach(script page_js game_js)
     message(FATAL_ERROR "${script} holds </script and cannot be written into the page")
   endif()
 endforeach()
-set(boxes "/* the fixed buttons' boxes */")
-string(FIND "${style}" "${boxes}" at)
-if(at EQUAL -1)
-  message(FATAL_ERROR "web_page.css has no ${boxes}")
-endif()
-string(REPLACE "${boxes}" "${FIXED_BOXES}" style "${style}")
+# The window's measures, into the style.
+foreach(pair "/* the fixed buttons' boxes */|${FIXED_BOXES}" "/* the column's measures */|${COLUMN}")
+  string(FIND "${pair}" "|" bar)
+  string(SUBSTRING "${pair}" 0 ${bar} tag)
+  math(EXPR from "${bar} + 1")
+  string(SUBSTRING "${pair}" ${from} -1 measures)
+  string(FIND "${style}" "${tag}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "web_page.css has no ${tag}")
+  endif()
+  string(REPLACE "${tag}" "${measures}" style "${style}")
+endforeach()
 foreach(pair "<link rel=\"stylesheet\" href=\"web_page.css\">|<style>\n${style}</style>"
              "<!-- the fixed buttons -->|${FIXED_BUTTONS}"
              "<!-- their letters -->|${KEY_HINTS}"

@@ -1,9 +1,9 @@
 // Writes the page's share of the fixed keys and of the window's layout, run
 // when the site is built so that the page can never tell another story
 // than the window and the terminal: the fixed buttons (in the window's
-// order), their letters for the page's hint line and their boxes in the
-// right-hand column (web_inline.cmake writes them into the page), and the
-// letters for the page's script (web_fixed_keys.js).
+// order), their letters for the page's hint line, their boxes and the
+// column's own measures (web_inline.cmake writes them into the page and its
+// style), and the letters for the page's script (web_fixed_keys.js).
 //   web_keys_table PAGE.cmake KEYS.js   writes both
 //   web_keys_table --json               prints the table, for the tests
 #include <algorithm>
@@ -72,8 +72,14 @@ std::string pageParts() {
     boxes += "#fixed button[data-key=\\\"" + letter + "\\\"] { left: " + px(b.x - l.picture.x) +
              "; top: " + px(b.y - l.picture.y) + "; width: " + px(b.w) + "; }";
   }
+  // The column's width, the picture's height and the action rows.
+  const Box first = actionButtonBox(kWindowWidth, kWindowHeight, kPictureWidth, 0);
+  const Box second = actionButtonBox(kWindowWidth, kWindowHeight, kPictureWidth, 1);
+  const std::string column = "--column-width: " + px(l.picture.w) + "; --picture-height: " +
+                             px(l.picture.h) + "; --first-row: " + px(first.y - l.picture.y) +
+                             "; --row-step: " + px(second.y - first.y) + ";";
   return "set(FIXED_BUTTONS \"" + buttons + "\")\nset(FIXED_BOXES \"" + boxes +
-         "\")\nset(KEY_HINTS \"" + hintLetters() + "\")\n";
+         "\")\nset(COLUMN \"" + column + "\")\nset(KEY_HINTS \"" + hintLetters() + "\")\n";
 }
 
 std::string scriptPart() {
