@@ -77,10 +77,10 @@ export function webPage(started) {
   // a new one, which starts as the page comes up again.
   const kNewGame = 'mordavel/new-game';
   function notice(text, offerNewGame) {
-    view.say(text, offerNewGame ? 'New game' : null, () => {
+    view.say(text, offerNewGame ? 'New game' : null, view.guarded(() => {
       sessionStorage.setItem(kNewGame, '1');
       location.reload();
-    });
+    }));
   }
   function newGameAsked() {
     const asked = sessionStorage.getItem(kNewGame) !== null;
