@@ -29,7 +29,7 @@ case "${1:-}" in
     ;;
 esac
 
-bash tools/install-deps.sh emscripten cmake make python3
+bash tools/install-deps.sh emscripten esbuild cmake make python3
 build="${WEB_BUILD:-build-web}"
 # emscripten's optimizer needs Debian's acorn, which a node that is not
 # Debian's own does not find by itself.

@@ -1,22 +1,22 @@
 """The page as the field's own checkers see it: axe-core in Chromium at the
 start, with a notice, with eight actions and at a game over, in light and
 dark; html-validate on the built page; Lighthouse on the served site. All
-from npm, pinned in package.json (npm ci in this folder installs them)."""
+from npm, pinned in package.json (npm ci installs them, into the build tree
+from ctest: MORDAVEL_CHECKERS)."""
 import os
 import subprocess
 import unittest
 
-from web_harness import SITE, PageTest, Site, lighthouse
+from web_harness import NODE_MODULES, SITE, PageTest, Site, lighthouse
 from web_layout_test import TO_A_DEATH, show_most_buttons
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-MODULES = os.path.join(HERE, "node_modules")
 
 
 def installed(path):
-    full = os.path.join(MODULES, path)
+    full = os.path.join(NODE_MODULES, path)
     if not os.path.exists(full):
-        raise RuntimeError(f"{full} is missing: run 'npm ci' in {HERE}")
+        raise RuntimeError(f"{full} is missing: run 'npm ci' in {os.path.dirname(NODE_MODULES)}")
     return full
 
 

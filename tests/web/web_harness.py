@@ -3,8 +3,9 @@ Chromium, headless, driven by Debian's chromedriver through python3-selenium,
 each test with a browser profile and a home of its own.
 
 MORDAVEL_SITE names the site (tools/web.sh builds it), MORDAVEL_TEXT the
-terminal game the seeded games are told against, MORDAVEL_WEB_SHOTS the
-folder the screenshots go to.
+terminal game the seeded games are told against, MORDAVEL_CHECKERS the
+folder npm ci installed the checkers in, MORDAVEL_WEB_SHOTS the folder the
+screenshots go to.
 """
 import base64
 import difflib
@@ -140,8 +141,11 @@ class Browser:
             shutil.rmtree(self.home, ignore_errors=True)
 
 
-NODE_MODULES = os.path.join(ROOT, "tests", "web", "node_modules")
-LIGHTHOUSE_CONFIG = os.path.join(ROOT, "tests", "web", "lighthouse", "config.mjs")
+# Where npm ci installed the checkers: the build tree's folder for them
+# (tests/web/CMakeLists.txt), or this folder when run by hand.
+CHECKERS = os.environ.get("MORDAVEL_CHECKERS", os.path.join(ROOT, "tests", "web"))
+NODE_MODULES = os.path.join(CHECKERS, "node_modules")
+LIGHTHOUSE_CONFIG = os.path.join(CHECKERS, "lighthouse", "config.mjs")
 
 
 def lighthouse(url, *options, config=LIGHTHOUSE_CONFIG):
@@ -152,7 +156,7 @@ def lighthouse(url, *options, config=LIGHTHOUSE_CONFIG):
     chooses them)."""
     program = os.path.join(NODE_MODULES, ".bin", "lighthouse")
     if not os.access(program, os.X_OK):
-        raise RuntimeError(f"{program} is missing: run 'npm ci' in tests/web")
+        raise RuntimeError(f"{program} is missing: run 'npm ci' in {CHECKERS}")
     if not os.access(CHROMIUM, os.X_OK):
         raise RuntimeError(f"{CHROMIUM} is missing: run 'bash tools/install-deps.sh'")
     home, env = fresh_home()

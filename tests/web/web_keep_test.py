@@ -184,6 +184,22 @@ class KeptGame(PageTest):
         self.assertEqual(self.notice(), "The beginning of the story could not be read back, "
                                         "so it was not saved.")
 
+    def test_a_storage_taken_away_from_the_page_is_told_when_the_story_is_saved(self):
+        state, story = long_game()
+        self.keep_long_game(state, story)
+        self.open("")
+        self.assertRegex(self.notice(), r"^Your game from .+ (goes on|has ended)\.")
+        # Deleted as another page of the site would: the page gives its
+        # storage up, and reading the story's beginning then fails.
+        self.driver.execute_async_script(
+            "const done = arguments[0]; const r = indexedDB.deleteDatabase('mordavel');"
+            "r.onsuccess = r.onerror = () => done();")
+        self.button("Save the story").click()
+        wait_for(lambda: "could not be read back" in self.notice(), "the notice")
+        self.assertEqual(self.notice(), "The beginning of the story could not be read back, "
+                                        "so it was not saved.")
+        self.assertEqual(self.console_errors(), [])
+
     def test_a_story_to_be_checked_from_far_back_is_read_from_there(self):
         state, story = long_game()
         # As if kept without a checkpoint (an unknown line of the note is

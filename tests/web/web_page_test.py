@@ -1,6 +1,9 @@
 """The page around the game: keys, focus, what screen readers are told, the
 openers, the story saved with Ctrl+S, and the picture."""
+import json
 import os
+import re
+import subprocess
 import unittest
 
 from selenium.webdriver.common.action_chains import ActionChains
@@ -71,6 +74,31 @@ class Keys(PageTest):
         self.assertEqual(self.story(), before)
         self.assertEqual(self.console_errors(), [])
 
+
+    def test_the_fixed_buttons_letters_are_the_window_and_the_terminals(self):
+        # The table the window and the terminal take their keys from
+        # (ui/fixed_keys.h), as its generator prints it.
+        table = os.environ.get("MORDAVEL_KEYS_TABLE", "")
+        self.assertTrue(os.access(table, os.X_OK),
+                        f"MORDAVEL_KEYS_TABLE names no program ('{table}'): ctest sets it")
+        keys = json.loads(subprocess.run([table, "--json"], check=True, capture_output=True,
+                                         text=True).stdout)
+        self.open("?seed=1")
+        buttons = self.js("return Array.from(document.querySelectorAll('#fixed button'),"
+                          " (b) => [b.dataset.key, Number(b.dataset.id)]);")
+        self.assertCountEqual(buttons, [[key["letter"], key["id"]] for key in keys["keys"]])
+        hints = self.js("return document.getElementById('hints').textContent;")
+        self.assertEqual(sorted(re.search(r"actions; (.*) the buttons", hints)[1]
+                                .replace(" and", ",").split(", ")),
+                         sorted(key["letter"] for key in keys["keys"]))
+        self.assertEqual(self.js("return document.getElementById('map-button').title;"),
+                         "Key: " + keys["map"])
+        # Each letter presses the button of its id, every button shown.
+        self.js("window.pressed = []; Module._web_press = (id) => window.pressed.push(id);")
+        for key in keys["keys"]:
+            self.js("Module.page.update('', null, 0b1111110, false);")
+            self.type(key["letter"])
+        self.assertEqual(self.js("return window.pressed;"), [key["id"] for key in keys["keys"]])
 
     def test_at_a_game_over_restart_has_the_focus(self):
         self.open("?seed=13")  # dies on the fifth press

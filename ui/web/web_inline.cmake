@@ -1,47 +1,46 @@
 # Writes the site's index.html: web_index.html with the page's style and
 # scripts written into it, so that a visit asks for the page and the .wasm
 # (preloaded from the head) and nothing else before it can be played. The
-# script of the head (HEAD_JS, a list: what starts at once) and the page's
-# (PAGE_JS) are each one script of its files, in their order.
+# page's script (PAGE_JS) is its modules bundled into one; the fixed
+# buttons, their letters, their boxes and the column's measures come from
+# KEYS (written by web_keys_table).
 #
 # The .wasm goes into the site under a name made from its bytes, so that a
 # page only ever runs with its own build's; the service worker (WORKER, a
 # template) is written as sw.js with the build's name, made from the page
 # and every file it caches (SITE_FILES, names in the site, copied there
 # before).
-#   cmake -DPAGE=... -DSTYLE=... "-DHEAD_JS=a.js;b.js" "-DPAGE_JS=c.js;d.js" -DGAME_JS=... -DWASM=...
+#   cmake -DPAGE=... -DSTYLE=... -DKEYS=... -DPAGE_JS=... -DGAME_JS=... -DWASM=...
 #         -DWORKER=... "-DSITE_FILES=a;b" -DSITE=... -P web_inline.cmake
+include("${KEYS}")
 file(READ "${PAGE}" page)
 file(READ "${STYLE}" style)
-foreach(part head page)
-  string(TOUPPER "${part}_JS" list)
-  set(${part}_js "")
-  foreach(script IN LISTS ${list})
-    file(READ "${script}" text)
-    string(APPEND ${part}_js "${text}")
-  endforeach()
-endforeach()
+file(READ "${PAGE_JS}" page_js)
 file(READ "${GAME_JS}" game_js)
-foreach(script head_js page_js game_js)
+foreach(script page_js game_js)
   string(FIND "${${script}}" "</script" closing)
   if(NOT closing EQUAL -1)
     message(FATAL_ERROR "${script} holds </script and cannot be written into the page")
   endif()
 endforeach()
-foreach(pair "<link rel=\"stylesheet\" href=\"web_page.css\">|<style>\n${style}</style>"
-             "<script src=\"web_start.js\"></script>|<script>\n${head_js}</script>"
-             "<script src=\"web_page.js\"></script>|<script>\n${page_js}</script>"
-             "<script src=\"mordavel.js\"></script>|<script>\n${game_js}</script>")
-  string(FIND "${pair}" "|" bar)
-  string(SUBSTRING "${pair}" 0 ${bar} tag)
-  math(EXPR from "${bar} + 1")
-  string(SUBSTRING "${pair}" ${from} -1 inline)
-  string(FIND "${page}" "${tag}" at)
+# Puts text in the place of tag in the variable named var, read from the
+# file named where, which must have the tag.
+function(put_in var where tag text)
+  string(FIND "${${var}}" "${tag}" at)
   if(at EQUAL -1)
-    message(FATAL_ERROR "web_index.html has no ${tag}")
+    message(FATAL_ERROR "${where} has no ${tag}")
   endif()
-  string(REPLACE "${tag}" "${inline}" page "${page}")
-endforeach()
+  string(REPLACE "${tag}" "${text}" replaced "${${var}}")
+  set(${var} "${replaced}" PARENT_SCOPE)
+endfunction()
+
+put_in(style web_page.css "/* the fixed buttons' boxes */" "${FIXED_BOXES}")
+put_in(style web_page.css "/* the column's measures */" "${COLUMN}")
+put_in(page web_index.html "<link rel=\"stylesheet\" href=\"web_page.css\">" "<style>\n${style}</style>")
+put_in(page web_index.html "<!-- the fixed buttons -->" "${FIXED_BUTTONS}")
+put_in(page web_index.html "<!-- their letters -->" "${KEY_HINTS}")
+put_in(page web_index.html "<script src=\"web_main.js\"></script>" "<script>\n${page_js}</script>")
+put_in(page web_index.html "<script src=\"mordavel.js\"></script>" "<script>\n${game_js}</script>")
 
 file(SHA256 "${WASM}" wasm_hash)
 string(SUBSTRING "${wasm_hash}" 0 16 wasm_hash)
@@ -55,12 +54,13 @@ string(REPLACE "mordavel.wasm" "${wasm}" page "${page}")
 file(WRITE "${SITE}/index.html" "${page}")
 
 set(build "${page}")
-set(files "'./', '${wasm}'")
+set(files "[\"./\", \"${wasm}\"")
 foreach(name IN LISTS SITE_FILES)
   file(SHA256 "${SITE}/${name}" hash)
   string(APPEND build "${name} ${hash}\n")
-  string(APPEND files ", '${name}'")
+  string(APPEND files ", \"${name}\"")
 endforeach()
+string(APPEND files "]")
 string(SHA256 build "${build}")
 string(SUBSTRING "${build}" 0 16 BUILD)
 set(FILES "${files}")

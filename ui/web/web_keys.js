@@ -1,8 +1,10 @@
 // The page's keys, as the window's: 1 to 8 press the action buttons, a
 // letter its fixed button, the arrows walk the action buttons and Ctrl+S
-// saves the story. press(button) hands a press to the game.
-function webKeys(view, press) {
-  'use strict';
+// saves the story. press(button) hands a press to the game; the store
+// has the story kept before this page.
+import {why} from './web_view.js';
+
+export function webKeys(view, store, press) {
   const {story, actions, fixed, told} = view;
 
   function moveFocus(step) {
@@ -18,8 +20,8 @@ function webKeys(view, press) {
   // as told: what was told before this page from the store, then the rest.
   function saveStory() {
     const before = view.keptBefore();
-    const kept = before ? view.page.store.storyText(before) : Promise.resolve([]);
-    kept.then((parts) => {
+    const kept = before ? store.storyText(before) : Promise.resolve([]);
+    return kept.then((parts) => {
       if (!parts) {
         view.say('The beginning of the story could not be read back, so it was not saved.');
         return;
@@ -30,7 +32,7 @@ function webKeys(view, press) {
       link.download = 'mordavel-story.txt';
       link.click();
       setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-    });
+    }).catch((error) => view.say(`The story could not be saved: ${why(error)}.`));
   }
 
   document.getElementById('save-story').addEventListener('click', saveStory);
@@ -40,7 +42,7 @@ function webKeys(view, press) {
     button.click();
   }
 
-  document.addEventListener('keydown', (event) => {
+  document.addEventListener('keydown', view.guarded((event) => {
     if (event.altKey || event.metaKey) return;
     const key = event.key;
     if (event.ctrlKey) {
@@ -66,5 +68,5 @@ function webKeys(view, press) {
         event.preventDefault();
       }
     }
-  });
+  }));
 }

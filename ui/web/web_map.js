@@ -1,30 +1,17 @@
-// The map of the castle on the page: a Map button on the picture, and the
-// key m, show the rooms entered in place of the picture, as an SVG drawing
+// The map of the castle on the page: a Map button on the picture, and its
+// key (m), show the rooms entered in place of the picture, as an SVG drawing
 // that fits a phone and, for a screen reader, as a list in the words the
 // terminal prints; the button again, m or Escape bring the picture back.
 // The game hands the map over (Module.page.map, web_map.cpp) when asked,
-// and again after every event while it shows.
-function webMap(view) {
-  'use strict';
+// and again after every event while it shows; its style is the page's
+// (web_page.css).
+import {kMapKey} from './web_fixed_keys.js';
+
+export function webMap(view) {
   const SVG = 'http://www.w3.org/2000/svg';
   const picture = document.getElementById('picture');
   // The plan's cells, in the drawing's units.
   const CELL_W = 150, CELL_H = 70, GAP_X = 26, GAP_Y = 22, HEADING = 26, TEXT = 17;
-
-  const style = document.createElement('style');
-  style.textContent = `
-#picture { position: relative; }
-#picture #map-button {
-  position: absolute; right: 4px; top: 4px; left: auto; width: auto; height: auto;
-  min-height: 32px; min-width: 4.5rem; padding: 2px 10px; z-index: 1; font-size: 0.875rem;
-}
-#map { position: absolute; inset: 0; overflow: hidden; background: #F4ECD8; color: #3A2E22; }
-#map svg { display: block; width: 100%; height: 100%; }
-#picture.showing-map img { visibility: hidden; }
-@media not ((min-width: 800px) and (min-height: 600px)) {
-  #picture.showing-map { aspect-ratio: auto; height: 45dvh; max-height: 45dvh; }
-}`;
-  document.head.appendChild(style);
 
   const button = document.createElement('button');
   button.type = 'button';
@@ -32,7 +19,7 @@ function webMap(view) {
   button.textContent = 'Map';
   button.setAttribute('aria-controls', 'map');
   button.setAttribute('aria-expanded', 'false');
-  button.title = 'Key: m';
+  button.title = 'Key: ' + kMapKey;
   // Shown once the game is up: until then there is nothing to map.
   button.hidden = true;
   const panel = document.createElement('section');
@@ -166,24 +153,25 @@ function webMap(view) {
   }
   const toggle = () => show(!shown());
 
-  view.page.map = draw;
-  // After every event the game hands over, the map as it now stands.
-  const update = view.page.update;
-  view.page.update = (...args) => {
-    update(...args);
-    button.hidden = false;
-    // Once the game's own call has returned.
-    if (shown()) queueMicrotask(() => Module._web_map());
-  };
-  button.addEventListener('click', toggle);
-  document.addEventListener('keydown', (event) => {
+  button.addEventListener('click', view.guarded(toggle));
+  document.addEventListener('keydown', view.guarded((event) => {
     if (event.altKey || event.metaKey || event.ctrlKey || !view.ready()) return;
-    if (event.key === 'm' || event.key === 'M') {
+    if (event.key.toLowerCase() === kMapKey) {
       toggle();
       event.preventDefault();
     } else if (event.key === 'Escape' && shown()) {
       show(false);
       event.preventDefault();
     }
-  });
+  }));
+
+  return {
+    draw,
+    // After every event the game hands over, the map as it now stands.
+    updated() {
+      button.hidden = false;
+      // Once the game's own call has returned.
+      if (shown()) queueMicrotask(view.guarded(() => Module._web_map()));
+    },
+  };
 }

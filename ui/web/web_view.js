@@ -1,35 +1,14 @@
 // The page as the game shows it: the story, the buttons, the picture and
-// the notices. Its page is what the game calls once for each event
-// (Module.page, web_platform.cpp).
-function webView() {
-  'use strict';
-  const byId = (id) => document.getElementById(id);
-  const game = byId('game');
-  const story = byId('story');
-  const actions = byId('actions');
-  const said = byId('said');
-  const notice = byId('notice');
-  const pictureImg = byId('picture-img');
-  const fixed = Array.from(byId('fixed').querySelectorAll('button'));
+// the notices. What it shows is what the game calls once for each event
+// (Module.page, put together in web_page.js; web_platform.cpp).
+import {kRestartKey} from './web_fixed_keys.js';
 
-  const told = [];  // the story, as the game told it in this page
-  let keptBefore = 0;
-  let openLine = story.lastElementChild;  // the last line, while it has no end
-  let openText = '';
-  let turn = '';  // what the last press and the tick after it told
-  // A turn is read out whole; a longer text (a kept story's end) only its
-  // last lines: the live region lays it out on one line.
-  const kSaidMost = 4096;
-  let ready = false;
-  // The page comes with the first room's picture; one that does not load
-  // leaves the panel plain.
-  let picturePath = pictureImg.getAttribute('src');
-  let pictureAsked = 0;
-  const pictureFailed = () => { pictureImg.hidden = true; };
-  pictureImg.addEventListener('error', pictureFailed);
-  if (pictureImg.complete && !pictureImg.naturalWidth) pictureFailed();
+// Why something failed, in a few words.
+export const why = (error) => (error && (error.message || error.name)) || String(error);
 
-  // A notice outside the story, with a button when it offers something.
+// The notices outside the story.
+function notices(notice) {
+  // A notice, with a button when it offers something.
   function say(text, buttonLabel, onPress) {
     notice.textContent = text;
     if (buttonLabel) {
@@ -46,6 +25,52 @@ function webView() {
     if (notice.textContent) notice.prepend(text + '\n\n');
     else notice.textContent = text;
   }
+
+  // What the player asked for, run so that whatever goes wrong in it (now
+  // or in what it waits for) is told, and the page goes on.
+  function guarded(action) {
+    const failed = (error) => sayAlso(`That did not work: ${why(error)}.`);
+    return (...args) => {
+      try {
+        const result = action(...args);
+        if (result && typeof result.catch === 'function') result.catch(failed);
+      } catch (error) {
+        failed(error);
+      }
+    };
+  }
+
+  return {say, sayAlso, guarded};
+}
+
+// The story as told in this page (told), in its box.
+function storyShown(story) {
+  const told = [];
+  let openLine = story.lastElementChild;  // the last line, while it has no end
+  let openText = '';
+
+  // The end of the story stays in view after every event, and when the
+  // story's box changes size (buttons come and go, the window turns, a
+  // notice comes) or a part of it is first laid out at its real size,
+  // while the end was in view; a new game opens at its start.
+  let endInView = true;
+  let atStart = false;
+  let scrolledTo = -1;  // where showEnd put it: a scroll of the page's own
+  function showEnd() {
+    if (atStart) return;
+    story.scrollTop = story.scrollHeight;
+    scrolledTo = story.scrollTop;
+    endInView = true;
+  }
+  // The reader's own scroll, told after the story may have grown.
+  story.addEventListener('scroll', () => {
+    if (story.scrollTop === scrolledTo) return;
+    endInView = story.scrollTop + story.clientHeight >= story.scrollHeight - 4;
+  }, {passive: true});
+  const resized = new ResizeObserver(() => {
+    if (endInView) showEnd();
+  });
+  resized.observe(story);
 
   // Finished lines go into blocks of their own, and the blocks into parts
   // of at most kBlocksAPart blocks or about kPartText characters; only the
@@ -88,29 +113,25 @@ function webView() {
     openLine.textContent = openText;
   }
 
-  // The end of the story stays in view after every event, and when the
-  // story's box changes size (buttons come and go, the window turns, a
-  // notice comes) or a part of it is first laid out at its real size,
-  // while the end was in view; a new game opens at its start.
-  let endInView = true;
-  let atStart = false;
-  let scrolledTo = -1;  // where showEnd put it: a scroll of the page's own
-  function showEnd() {
-    if (atStart) return;
-    story.scrollTop = story.scrollHeight;
-    scrolledTo = story.scrollTop;
-    endInView = true;
-  }
-  // The reader's own scroll, told after the story may have grown.
-  story.addEventListener('scroll', () => {
-    if (story.scrollTop === scrolledTo) return;
-    endInView = story.scrollTop + story.clientHeight >= story.scrollHeight - 4;
-  }, {passive: true});
-  const resized = new ResizeObserver(() => {
-    if (endInView) showEnd();
-  });
-  resized.observe(story);
+  return {
+    told,
+    append,
+    showEnd,
+    // A new game: its story is read from the start, until the player
+    // presses.
+    showStart() {
+      atStart = true;
+      endInView = false;
+      story.scrollTop = 0;
+    },
+    pressed() {
+      atStart = false;
+    },
+  };
+}
 
+// The action buttons and the fixed ones, and where the focus goes.
+function buttonsShown(actions, fixed) {
   function reachable() {
     return [...actions.children, ...fixed.filter((b) => !b.hidden)];
   }
@@ -122,7 +143,7 @@ function webView() {
   function settleFocus(pressed, restartShown) {
     const ring = reachable();
     if (ring.length === 0) return;
-    const restart = fixed.find((b) => b.dataset.key === 'r');
+    const restart = fixed.find((b) => b.dataset.key === kRestartKey);
     if (restartShown && ring.includes(restart)) {
       restart.focus();
       return;
@@ -156,15 +177,81 @@ function webView() {
     return true;
   }
 
-  function follow(href) {
-    const link = document.createElement('a');
-    link.href = href;
-    link.target = '_blank';
-    link.rel = 'noopener';
-    link.click();
+  // The buttons the game shows (a bit for each fixed button's id) and its
+  // action buttons (null: as they were); whether Restart came.
+  function show(shown, actionList) {
+    const restart = fixed.find((b) => b.dataset.key === kRestartKey);
+    const restartWasHidden = restart.hidden;
+    for (const button of fixed) button.hidden = !(shown & (1 << Number(button.dataset.id)));
+    const restartShown = restartWasHidden && !restart.hidden;
+    const changed = actionList !== null && showActions(actionList);
+    return {changed, restartShown};
   }
 
-  const page = {
+  return {show, settleFocus};
+}
+
+// The picture panel. The page comes with the first room's picture; one
+// that does not load leaves the panel plain.
+function picturePanel(pictureImg) {
+  let picturePath = pictureImg.getAttribute('src');
+  let pictureAsked = 0;
+  const pictureFailed = () => { pictureImg.hidden = true; };
+  pictureImg.addEventListener('error', pictureFailed);
+  if (pictureImg.complete && !pictureImg.naturalWidth) pictureFailed();
+
+  // The browser decodes the picture; one that does not load leaves the
+  // panel as it was. A folder is never a picture: not even asked for.
+  return (path) => {
+    if (path === picturePath || path.endsWith('/')) return;
+    const asked = ++pictureAsked;
+    const image = new Image();
+    image.onload = () => {
+      if (asked !== pictureAsked) return;
+      picturePath = path;
+      pictureImg.src = image.src;
+      pictureImg.hidden = false;
+    };
+    image.src = path;
+  };
+}
+
+function follow(href) {
+  const link = document.createElement('a');
+  link.href = href;
+  link.target = '_blank';
+  link.rel = 'noopener';
+  link.click();
+}
+
+export function webView() {
+  const byId = (id) => document.getElementById(id);
+  const game = byId('game');
+  const story = byId('story');
+  const actions = byId('actions');
+  const said = byId('said');
+  const fixed = Array.from(byId('fixed').querySelectorAll('button'));
+  const {say, sayAlso, guarded} = notices(byId('notice'));
+  const storyView = storyShown(story);
+  const buttons = buttonsShown(actions, fixed);
+  const picture = picturePanel(byId('picture-img'));
+
+  let keptBefore = 0;
+  let turn = '';  // what the last press and the tick after it told
+  // A turn is read out whole; a longer text (a kept story's end) only its
+  // last lines: the live region lays it out on one line.
+  const kSaidMost = 4096;
+  let ready = false;
+  function readOut(text, pressed) {
+    turn = pressed ? text : turn + text;
+    if (turn.length > kSaidMost) {
+      const line = turn.indexOf('\n', turn.length - kSaidMost);
+      turn = turn.slice(line < 0 ? turn.length - kSaidMost : line + 1);
+    }
+    said.textContent = turn;
+  }
+
+  const shows = {
     // The dice of the address's ?seed=N, as the terminal's --seed N; -1 for
     // the clock's.
     seed() {
@@ -186,54 +273,27 @@ function webView() {
 
     update(text, actionList, shown, pressed) {
       if (text) {
-        append(text);
-        turn = pressed ? text : turn + text;
-        if (turn.length > kSaidMost) {
-          const line = turn.indexOf('\n', turn.length - kSaidMost);
-          turn = turn.slice(line < 0 ? turn.length - kSaidMost : line + 1);
-        }
-        said.textContent = turn;
+        storyView.append(text);
+        readOut(text, pressed);
       } else if (pressed) {
         turn = '';
       }
-      if (pressed) atStart = false;
-      const restart = fixed.find((b) => b.dataset.key === 'r');
-      const restartWasHidden = restart.hidden;
-      for (const button of fixed) button.hidden = !(shown & (1 << Number(button.dataset.id)));
-      const restartShown = restartWasHidden && !restart.hidden;
-      const changed = actionList !== null && showActions(actionList);
-      if (text) showEnd();
-      if (pressed || changed || restartShown) settleFocus(pressed, restartShown);
+      if (pressed) storyView.pressed();
+      const {changed, restartShown} = buttons.show(shown, actionList);
+      if (text) storyView.showEnd();
+      if (pressed || changed || restartShown) buttons.settleFocus(pressed, restartShown);
       if (!ready) performance.mark('buttons');  // for bench/web_budget.py
       ready = true;
     },
 
-    // The browser decodes the picture; one that does not load leaves the
-    // panel as it was. A folder is never a picture: not even asked for.
-    picture(path) {
-      if (path === picturePath || path.endsWith('/')) return;
-      const asked = ++pictureAsked;
-      const image = new Image();
-      image.onload = () => {
-        if (asked !== pictureAsked) return;
-        picturePath = path;
-        pictureImg.src = image.src;
-        pictureImg.hidden = false;
-      };
-      image.src = path;
-    },
+    picture,
 
     // The story shown begins at byte at of the whole story kept.
     keptStoryAt(at) {
       keptBefore = at;
     },
 
-    // A new game: its story is read from the start.
-    showStart() {
-      atStart = true;
-      endInView = false;
-      story.scrollTop = 0;
-    },
+    showStart: storyView.showStart,
 
     openAddress(address) {
       follow(address);
@@ -246,10 +306,11 @@ function webView() {
   };
 
   return {
-    page,
+    ...shows,
     say,
     sayAlso,
-    told,
+    guarded,
+    told: storyView.told,
     // The whole story's bytes before the first told (a long kept story's
     // beginning is not shown: the store has it).
     keptBefore: () => keptBefore,

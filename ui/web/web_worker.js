@@ -5,7 +5,7 @@
 // its wasm has its own name, so a page never runs with another build's.
 'use strict';
 const kBuild = '@BUILD@';
-const kFiles = [@FILES@];
+const kFiles = JSON.parse('@FILES@');
 const kCache = 'mordavel-' + kBuild;
 
 self.addEventListener('install', (event) => {
