@@ -139,16 +139,7 @@ void planExits(const CastleMap& map, const Cells& cells, MapPlan& plan) {
   }
 }
 
-// Up (pointing up) in the box's top right corner, down in its bottom right.
-PlanTriangle stairMark(const PlanBox& box, bool up, bool known, int size) {
-  const int x = box.x + box.w - size - 3;
-  const int y = up ? box.y + 3 : box.y + box.h - size - 3;
-  const int tipY = up ? y : y + size, baseY = up ? y + size : y;
-  return {{PlanPoint{x + size / 2, tipY}, PlanPoint{x, baseY}, PlanPoint{x + size, baseY}}, known};
-}
-
 void planRooms(const CastleMap& map, const Cells& cells, MapPlan& plan) {
-  const int stair = std::max(5, std::min((cells.cellH - cells.gapY) / 4, plan.nameSize * 2 / 3));
   for (const MapRoom& room : map.rooms) {
     PlanRoom r;
     r.id = room.id;
@@ -164,12 +155,22 @@ void planRooms(const CastleMap& map, const Cells& cells, MapPlan& plan) {
               room.here};
     for (const MapExit& exit : room.exits)
       if (exit.direction == Up || exit.direction == Down)
-        r.stairs.push_back(stairMark(r.box, exit.direction == Up, exit.to != 0, stair));
+        r.stairs.push_back({exit.direction == Up, exit.to != 0});
     plan.rooms.push_back(std::move(r));
   }
 }
 
 }  // namespace
+
+PlanTriangle stairMark(const PlanRoom& room, const PlanStair& stair, int letterSize) {
+  const PlanBox& box = room.box;
+  const int size = std::max(5, std::min(box.h / 4, letterSize * 2 / 3));
+  const int x = box.x + box.w - size - 3;
+  const int y = stair.up ? box.y + 3 : box.y + box.h - size - 3;
+  const int tipY = stair.up ? y : y + size, baseY = stair.up ? y + size : y;
+  return {{PlanPoint{x + size / 2, tipY}, PlanPoint{x, baseY}, PlanPoint{x + size, baseY}},
+          stair.known};
+}
 
 MapPlan planMap(const CastleMap& map, PlanBox area, int textSize) {
   MapPlan plan;

@@ -50,13 +50,19 @@ struct PlanExit {
   PlanPoint a, b;
 };
 
+// A way up or down, and whether it is known where it leads.
+struct PlanStair {
+  bool up = true;
+  bool known = false;
+};
+
 struct PlanRoom {
   std::uint16_t id = 0;
   PlanBox box;
   bool here = false;
   int border = 1;                    // the player's room stands out by a thicker one
   PlanLabel name;                    // kept off the border
-  std::vector<PlanTriangle> stairs;  // up in the top right corner, down in the bottom right
+  std::vector<PlanStair> stairs;
 };
 
 struct MapPlan {
@@ -76,5 +82,10 @@ inline constexpr int kSmallestMapText = 8;
 // the floors with rooms entered from the top down, each a heading and its
 // rows; the columns entered on any floor, so that the stairs line up.
 MapPlan planMap(const CastleMap& map, PlanBox area, int textSize);
+
+// A stair's mark in its room: up in the top right corner, down in the
+// bottom right; as large as two thirds of the names' letters (the size they
+// are drawn at), never more than a quarter of the room's height.
+PlanTriangle stairMark(const PlanRoom& room, const PlanStair& stair, int letterSize);
 
 }  // namespace mordavel

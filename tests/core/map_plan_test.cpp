@@ -96,8 +96,8 @@ TEST(MapPlan, BoxesStayApartAndEveryNameAndMarkLiesInItsOwnRoom) {
         EXPECT_GT(room.box.h, 0);
         EXPECT_TRUE(inside(room.box, area.box)) << room.box;
         EXPECT_TRUE(inside(room.name.box, room.box)) << room.name.text << ": " << room.name.box;
-        for (const PlanTriangle& stair : room.stairs)
-          for (const PlanPoint& p : stair.points)
+        for (const PlanStair& stair : room.stairs)
+          for (const PlanPoint& p : stairMark(room, stair, plan.nameSize).points)
             EXPECT_TRUE(inside(p, room.box)) << room.name.text;
         for (std::size_t j = 0; j < i; ++j)
           EXPECT_TRUE(apart(room.box, plan.rooms[j].box))
@@ -162,9 +162,11 @@ TEST(MapPlan, EachLineJoinsTheRoomsItsExitLeadsBetweenOnceAndAnArrowMarksNoWayBa
   const PlanRoom& inner = plan.rooms[4];
   ASSERT_EQ(inner.id, 5);
   ASSERT_EQ(inner.stairs.size(), 2u);
-  EXPECT_FALSE(inner.stairs[0].filled);
-  EXPECT_TRUE(inner.stairs[1].filled);
-  EXPECT_LT(inner.stairs[0].points[0].y, inner.stairs[1].points[0].y);
+  const PlanTriangle up = stairMark(inner, inner.stairs[0], plan.nameSize);
+  const PlanTriangle down = stairMark(inner, inner.stairs[1], plan.nameSize);
+  EXPECT_FALSE(up.filled);
+  EXPECT_TRUE(down.filled);
+  EXPECT_LT(up.points[0].y, down.points[0].y);
 }
 
 TEST(MapPlan, ANameOfSeveralWordsSplitsAtTheSpaceNearestItsMiddle) {

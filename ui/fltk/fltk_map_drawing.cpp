@@ -80,8 +80,9 @@ void drawExits(const MapPlan& plan) {
   fl_color(kInk);
   fl_line_style(FL_SOLID, 2);
   for (const PlanExit& exit : plan.exits) fl_line(exit.a.x, exit.a.y, exit.b.x, exit.b.y);
-  fl_line_style(0);
+  // Outlined as thick as the lines, so that the heads stand out.
   for (const PlanTriangle& arrow : plan.arrows) drawTriangle(arrow);
+  fl_line_style(0);
 }
 
 // The rooms, their names all at one size: as large as the story's text
@@ -99,7 +100,7 @@ void drawRooms(const MapPlan& plan) {
     fl_rect(c.x, c.y, c.w, c.h);
     fl_line_style(0);
     drawLabel(room.name, size, FL_ALIGN_CENTER);
-    for (const PlanTriangle& stair : room.stairs) drawTriangle(stair);
+    for (const PlanStair& stair : room.stairs) drawTriangle(stairMark(room, stair, size));
   }
 }
 

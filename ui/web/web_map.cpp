@@ -101,10 +101,11 @@ std::string mapJson(const CastleMap& map) {
     out += std::string(",\"here\":") + (r.here ? "true" : "false") +
            ",\"border\":" + std::to_string(r.border) + ",\"name\":";
     label(out, r.name);
-    list(out, "stairs", r.stairs, [&](const PlanTriangle& t) {
+    list(out, "stairs", r.stairs, [&](const PlanStair& stair) {
+      const PlanTriangle mark = stairMark(r, stair, plan.nameSize);
       out += "{\"points\":";
-      triangle(out, t);
-      out += std::string(",\"filled\":") + (t.filled ? "true" : "false") + "}";
+      triangle(out, mark);
+      out += std::string(",\"filled\":") + (mark.filled ? "true" : "false") + "}";
     });
     out += '}';
   });
