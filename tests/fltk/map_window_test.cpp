@@ -230,7 +230,7 @@ TEST(Map, EveryNameStaysInsideItsRoomInAGrownWindowInFullScreenAndAtEveryZoom) {
     const Screenshot shot = settledShot(game, std::string("map_names_") + size.name);
     ASSERT_TRUE(shot.ok());
     // The panel keeps its size and its distance from the right edge.
-    const Rect panel{size.w - size.w / 2 + 4, 4, kPicture.w, kPicture.h};
+    const Rect panel{kPicture.x + size.w - 800, kPicture.y, kPicture.w, kPicture.h};
     const std::vector<Inside> insides = roomInsides(shot, panel);
     EXPECT_EQ(insides.size(), 3u) << shot.path();
     for (const Inside& inside : insides)
