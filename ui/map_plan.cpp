@@ -160,6 +160,30 @@ void planRooms(const CastleMap& map, const Cells& cells, MapPlan& plan) {
   }
 }
 
+// The box around the headings, the rooms and the exits' lines, 4 pixels
+// wider on every side, within the area.
+PlanBox drawnIn(const MapPlan& plan) {
+  int left = plan.area.x + plan.area.w, top = plan.area.y + plan.area.h;
+  int right = plan.area.x, bottom = plan.area.y;
+  const auto take = [&](int x, int y) {
+    left = std::min(left, x), right = std::max(right, x);
+    top = std::min(top, y), bottom = std::max(bottom, y);
+  };
+  for (const PlanLabel& heading : plan.headings) {
+    take(heading.box.x, heading.box.y);
+    take(heading.box.x + heading.box.w, heading.box.y + heading.box.h);
+  }
+  for (const PlanRoom& room : plan.rooms) {
+    take(room.box.x, room.box.y);
+    take(room.box.x + room.box.w, room.box.y + room.box.h);
+  }
+  for (const PlanExit& exit : plan.exits) take(exit.b.x, exit.b.y);
+  left = std::max(plan.area.x, left - 4), top = std::max(plan.area.y, top - 4);
+  right = std::min(plan.area.x + plan.area.w, right + 4);
+  bottom = std::min(plan.area.y + plan.area.h, bottom + 4);
+  return {left, top, right - left, bottom - top};
+}
+
 }  // namespace
 
 PlanTriangle stairMark(const PlanRoom& room, const PlanStair& stair, int letterSize) {
@@ -188,6 +212,7 @@ MapPlan planMap(const CastleMap& map, PlanBox area, int textSize) {
   }
   planExits(map, cells, plan);
   planRooms(map, cells, plan);
+  plan.drawn = drawnIn(plan);
   return plan;
 }
 

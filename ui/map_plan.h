@@ -60,13 +60,14 @@ struct PlanRoom {
   std::uint16_t id = 0;
   PlanBox box;
   bool here = false;
-  int border = 1;                    // the player's room stands out by a thicker one
-  PlanLabel name;                    // kept off the border
+  int border = 1;  // the player's room stands out by a thicker one
+  PlanLabel name;  // kept off the border
   std::vector<PlanStair> stairs;
 };
 
 struct MapPlan {
   PlanBox area;
+  PlanBox drawn;  // all that is drawn, with a margin: a drawing that scales fills its place with it
   int nameSize = 0;                  // the rooms' names at most this large
   int headingSize = 0;               // the floors' names at most this large
   std::vector<PlanLabel> headings;   // the floors with rooms entered, from the top down

@@ -105,8 +105,13 @@ TEST(MapPlan, BoxesStayApartAndEveryNameAndMarkLiesInItsOwnRoom) {
         for (const PlanLabel& heading : plan.headings)
           EXPECT_TRUE(apart(room.box, heading.box)) << room.name.text << " and " << heading.text;
       }
-      for (const PlanLabel& heading : plan.headings)
+      EXPECT_TRUE(inside(plan.drawn, area.box)) << plan.drawn;
+      for (const PlanLabel& heading : plan.headings) {
         EXPECT_TRUE(inside(heading.box, area.box)) << heading.text << ": " << heading.box;
+        EXPECT_TRUE(inside(heading.box, plan.drawn)) << heading.text << ": " << heading.box;
+      }
+      for (const PlanRoom& room : plan.rooms) EXPECT_TRUE(inside(room.box, plan.drawn)) << room.box;
+      for (const PlanExit& exit : plan.exits) EXPECT_TRUE(inside(exit.b, plan.drawn));
     }
 }
 

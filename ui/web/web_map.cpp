@@ -77,7 +77,7 @@ void list(std::string& out, const char* name, const std::vector<T>& items, Write
 
 // The plan (ui/map_plan.h) as the window draws it at its opening size, in
 // its pixels; boxes are [x,y,w,h], triangles [x1,y1,x2,y2,x3,y3]:
-// {"area":box,"nameSize","headingSize","headings":[label],
+// {"area":box,"drawn":box,"nameSize","headingSize","headings":[label],
 //  "exits":[[x1,y1,x2,y2]],"arrows":[triangle],
 //  "rooms":[{"id","box","here","border","name":label,
 //            "stairs":[{"points":triangle,"filled"}]}],
@@ -88,6 +88,8 @@ std::string mapJson(const CastleMap& map) {
   const MapPlan plan = planMap(map, {0, 0, kPictureWidth, kPictureHeight}, 10);
   std::string out = "{\"area\":";
   box(out, plan.area);
+  out += ",\"drawn\":";
+  box(out, plan.drawn);
   out += ",\"nameSize\":" + std::to_string(plan.nameSize) +
          ",\"headingSize\":" + std::to_string(plan.headingSize);
   list(out, "headings", plan.headings, [&](const PlanLabel& l) { label(out, l); });

@@ -46,8 +46,8 @@ function webMap(view) {
   panel.append(svg, list);
   picture.append(panel, button);
 
-  // The plan (web_map.cpp) is in the window's pixels; the drawing scales it
-  // to the panel. Only the letters' size is chosen here, where they can be
+  // The plan (web_map.cpp) is in the window's pixels; the drawing scales
+  // what is drawn to the panel. Only the letters' size is chosen here, where they can be
   // measured: a name is written whole where it fits its box, else in its
   // halves, at the largest size at which every name fits.
   const LINE = 1.15;  // a line's height, in letters' sizes
@@ -147,7 +147,8 @@ function webMap(view) {
       item.textContent = line;
       list.appendChild(item);
     }
-    svg.setAttribute('viewBox', map.area.join(' '));
+    // What is drawn, as large as the panel lets it be.
+    svg.setAttribute('viewBox', (map.rooms.length ? map.drawn : map.area).join(' '));
     drawHeadings(map);
     drawExits(map);
     drawRooms(map);
