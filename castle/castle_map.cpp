@@ -63,18 +63,14 @@ bool operator==(const CastleMap& a, const CastleMap& b) {
   const auto sameExits = [](const MapRoom& x, const MapRoom& y) {
     return std::equal(x.exits.begin(), x.exits.end(), y.exits.begin(), y.exits.end(),
                       [](const MapExit& p, const MapExit& q) {
-                        return p.direction == q.direction && p.kind == q.kind && p.to == q.to &&
-                               p.oneWay == q.oneWay;
+                        return p.direction == q.direction && p.to == q.to && p.oneWay == q.oneWay;
                       });
   };
   return a.here == b.here &&
          std::equal(a.rooms.begin(), a.rooms.end(), b.rooms.begin(), b.rooms.end(),
                     [&](const MapRoom& x, const MapRoom& y) {
                       return x.id == y.id && x.here == y.here && sameExits(x, y);
-                    }) &&
-         std::equal(
-             a.links.begin(), a.links.end(), b.links.begin(), b.links.end(),
-             [](const MapLink& p, const MapLink& q) { return p.from == q.from && p.to == q.to; });
+                    });
 }
 
 CastleMap castleMap(const Game& game) {
@@ -101,9 +97,7 @@ CastleMap castleMap(const Game& game) {
       if (to == 0) continue;
       MapExit exit;
       exit.direction = static_cast<std::uint8_t>(d);
-      const bool taken = walk.hasTaken(id, exit.direction);
-      if (taken || walk.hasEntered(static_cast<std::uint16_t>(to))) {
-        exit.kind = taken ? MapExit::Kind::Taken : MapExit::Kind::NotTaken;
+      if (walk.hasTaken(id, exit.direction) || walk.hasEntered(static_cast<std::uint16_t>(to))) {
         exit.to = static_cast<std::uint16_t>(to);
         const t_room* there = game.rooms.find(to);
         exit.oneWay = there != nullptr && !leadsTo(*there, id);
@@ -111,19 +105,6 @@ CastleMap castleMap(const Game& game) {
       r.exits.push_back(exit);
     }
     map.rooms.push_back(std::move(r));
-  }
-
-  for (const CastleWalk::Link& step : walk.taken) {
-    const t_room* from = game.rooms.find(step.from);
-    const t_room* to = game.rooms.find(step.to);
-    if (from == nullptr || to == nullptr) continue;
-    bool known = false;
-    for (const MapLink& link : map.links)
-      known = known || (link.from == step.from && link.to == step.to) ||
-              (link.from == step.to && link.to == step.from);
-    if (known) continue;
-    map.links.push_back({step.from, step.to, !leadsTo(*to, step.from),
-                         step.direction == Up || step.direction == Down});
   }
   return map;
 }

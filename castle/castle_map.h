@@ -1,7 +1,7 @@
 // The map of the castle as the player has found it, the same for every
 // front end: the rooms entered, each where it lies, with its exits; the
-// links taken between them; the room the player is in. A room not yet
-// entered is never named, nor placed. Each front end only draws it.
+// room the player is in. A room not yet entered is never named, nor
+// placed. ui/map_plan.h lays it out for drawing.
 #pragma once
 
 #include <cstdint>
@@ -15,15 +15,9 @@ namespace mordavel {
 class Game;
 
 struct MapExit {
-  enum class Kind : std::uint8_t {
-    Taken,       // taken: `to` is where it led
-    NotTaken,    // not taken, towards `to`, a room entered some other way
-    Unexplored,  // not taken, towards a room not yet entered
-  };
   std::uint8_t direction = 0;  // 1..6, as the movement buttons
-  Kind kind = Kind::Unexplored;
-  std::uint16_t to = 0;  // 0 when it leads to a room not yet entered
-  bool oneWay = false;   // no exit of `to` leads back
+  std::uint16_t to = 0;        // 0 when it leads to a room not yet entered
+  bool oneWay = false;         // no exit of `to` leads back
 };
 
 struct MapRoom {
@@ -35,20 +29,11 @@ struct MapRoom {
   std::vector<MapExit> exits;  // north, south, east, west, up, down
 };
 
-// Two rooms joined by one exit taken or more, once whichever way. One way
-// only when no exit of `to` leads back to `from`: the arrow points at `to`.
-struct MapLink {
-  std::uint16_t from = 0, to = 0;
-  bool oneWay = false;
-  bool acrossFloors = false;  // up or down
-};
-
 struct CastleMap {
   std::vector<MapRoom> rooms;  // in the order first entered
-  std::vector<MapLink> links;  // in the order first taken
   std::uint16_t here = 0;      // the room the player is in (the last one, once out)
   const MapRoom* room(std::uint16_t id) const;
-  // The same rooms, exits, links and place of the player: drawn alike.
+  // The same rooms, exits and place of the player: drawn alike.
   friend bool operator==(const CastleMap& a, const CastleMap& b);
   friend bool operator!=(const CastleMap& a, const CastleMap& b) { return !(a == b); }
 };

@@ -147,35 +147,32 @@ TEST(CastleMap, TellsEachRoomEnteredWithItsExits) {
   }
 }
 
-TEST(CastleMap, DrawsTheLinksTakenOnceEachWithAnArrowWhereThereIsNoWayBack) {
+// An exit leads to a room only once that room is entered; one way when
+// no exit of it leads back.
+TEST(CastleMap, AnExitNamesItsRoomOnceEnteredAndTellsWhenThereIsNoWayBack) {
   TestGame t;
   t.g().rooms.walk.entered = {6, 1, 2, 3, 5, 13};
   t.g().rooms.walk.taken = {{6, East, 1}, {1, South, 2}, {2, South, 3}, {3, West, 2},
                             {2, East, 3}, {3, East, 5},  {5, Down, 13}};
   t.g().app.currentRm = 13;
   const CastleMap map = castleMap(t.g());
-  ASSERT_EQ(map.links.size(), 5u);
-  const MapLink expected[] = {{6, 1, true, false},
-                              {1, 2, false, false},
-                              {2, 3, false, false},
-                              {3, 5, false, false},
-                              {5, 13, false, true}};
-  for (std::size_t i = 0; i < map.links.size(); ++i) {
-    EXPECT_EQ(map.links[i].from, expected[i].from) << i;
-    EXPECT_EQ(map.links[i].to, expected[i].to) << i;
-    EXPECT_EQ(map.links[i].oneWay, expected[i].oneWay) << i;
-    EXPECT_EQ(map.links[i].acrossFloors, expected[i].acrossFloors) << i;
-  }
+  const MapRoom* entrance = map.room(6);
+  ASSERT_NE(entrance, nullptr);
+  ASSERT_EQ(entrance->exits.size(), 1u);
+  EXPECT_EQ(entrance->exits[0].to, 1);
+  EXPECT_TRUE(entrance->exits[0].oneWay);
   const MapRoom* guardroom = map.room(13);
   ASSERT_NE(guardroom, nullptr);
   EXPECT_TRUE(guardroom->here);
   EXPECT_EQ(guardroom->floor, Floor::Basement);
-  // Its hole east leads to a room not yet entered: a stub, with no room.
+  // Its hole east leads to a room not yet entered; its way up, never
+  // taken, to the Inner Hallway, entered before.
   ASSERT_EQ(guardroom->exits.size(), 2u);
-  EXPECT_EQ(guardroom->exits[0].kind, MapExit::Kind::Unexplored);
+  EXPECT_EQ(guardroom->exits[0].direction, East);
   EXPECT_EQ(guardroom->exits[0].to, 0);
-  EXPECT_EQ(guardroom->exits[1].kind, MapExit::Kind::NotTaken);
+  EXPECT_EQ(guardroom->exits[1].direction, Up);
   EXPECT_EQ(guardroom->exits[1].to, 5);
+  EXPECT_FALSE(guardroom->exits[1].oneWay);
 }
 
 // The plan places every room once, each on a cell of its own, and the

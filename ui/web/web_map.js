@@ -10,8 +10,6 @@ import {kMapKey} from './web_fixed_keys.js';
 export function webMap(view) {
   const SVG = 'http://www.w3.org/2000/svg';
   const picture = document.getElementById('picture');
-  // The plan's cells, in the drawing's units.
-  const CELL_W = 150, CELL_H = 70, GAP_X = 26, GAP_Y = 22, HEADING = 26, TEXT = 17;
 
   const button = document.createElement('button');
   button.type = 'button';
@@ -35,6 +33,13 @@ export function webMap(view) {
   panel.append(svg, list);
   picture.append(panel, button);
 
+  // The plan (web_map.cpp) is in the window's pixels; the drawing scales
+  // what is drawn to the panel. Only the letters' size is chosen here, where they can be
+  // measured: a name is written whole where it fits its box, else in its
+  // halves, at the largest size at which every name fits.
+  const LINE = 1.15;  // a line's height, in letters' sizes
+  const PROBE = 100;  // the size the letters are measured at
+
   function el(name, attributes, parent) {
     const node = document.createElementNS(SVG, name);
     for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, value);
@@ -42,18 +47,85 @@ export function webMap(view) {
     return node;
   }
 
-  // A name on one line, or two split at the space nearest its middle.
-  function nameLines(name) {
-    if (name.length <= 12 || name.indexOf(' ') < 0) return [name];
-    let best = -1;
-    for (let i = 0; i < name.length; ++i)
-      if (name[i] === ' ' && (best < 0 || Math.abs(i - name.length / 2) < Math.abs(best - name.length / 2)))
-        best = i;
-    return [name.slice(0, best), name.slice(best + 1)];
+  const points = (p) => `${p[0]},${p[1]} ${p[2]},${p[3]} ${p[4]},${p[5]}`;
+
+  // For each label, the largest size at which its text fits its box whole,
+  // and in its halves; measured on the drawing, or guessed from the length
+  // while the map is not laid out.
+  function measure(labels) {
+    const probe = el('text', {'font-size': PROBE}, svg);
+    const largest = (label, lines) => {
+      const [, , w, h] = label.box;
+      probe.setAttribute('font-weight', label.bold ? 'bold' : 'normal');
+      let size = h / (lines.length * LINE);
+      for (const line of lines) {
+        probe.textContent = line;
+        const wide = probe.getComputedTextLength() || line.length * 0.6 * PROBE;
+        size = Math.min(size, (w * PROBE) / wide);
+      }
+      return size;
+    };
+    const sizes = labels.map((label) => ({
+      whole: largest(label, [label.text]),
+      halves: label.halves.length === 2 ? largest(label, label.halves) : 0,
+    }));
+    probe.remove();
+    return sizes;
   }
 
-  // The same plan as the window's: the floors with rooms entered from the
-  // top down, the columns entered on any floor so that the stairs line up.
+  // The one size at which every label fits its box, as large as `most`;
+  // the lines each label is written in at that size.
+  function fit(labels, most) {
+    const sizes = measure(labels);
+    const size = Math.min(most, ...sizes.map((s) => Math.max(s.whole, s.halves)));
+    return {size, lines: labels.map((label, i) => (sizes[i].whole >= size ? [label.text] : label.halves))};
+  }
+
+  function drawHeadings(map) {
+    const {size} = fit(map.headings, map.headingSize);
+    for (const heading of map.headings) {
+      const [x, y, , h] = heading.box;
+      el('text', {x, y: y + h / 2, 'font-size': size, 'dominant-baseline': 'middle', fill: 'currentColor'}, svg)
+        .textContent = heading.text;
+    }
+  }
+
+  // The names in their rooms, a line each.
+  function drawNames(rooms, most) {
+    const {size, lines} = fit(rooms.map((room) => room.name), most);
+    rooms.forEach((room, i) => {
+      const [x, y, w, h] = room.name.box;
+      const text = el('text', {y: y + h / 2 - ((lines[i].length - 1) * size * LINE) / 2, 'font-size': size,
+                               'text-anchor': 'middle', 'dominant-baseline': 'middle',
+                               'font-weight': room.here ? 'bold' : 'normal', fill: '#000'}, svg);
+      lines[i].forEach((line, n) => {
+        el('tspan', {x: x + w / 2, dy: n === 0 ? 0 : size * LINE}, text).textContent = line;
+      });
+    });
+  }
+
+  function drawExits(map) {
+    for (const [x1, y1, x2, y2] of map.exits)
+      el('line', {x1, y1, x2, y2, stroke: 'currentColor', 'stroke-width': 2}, svg);
+    for (const arrow of map.arrows) el('polygon', {points: points(arrow), fill: 'currentColor'}, svg);
+  }
+
+  // Up and down: triangles in the right-hand corners, filled when it is
+  // known where they lead.
+  function drawRooms(map) {
+    for (const room of map.rooms) {
+      const [x, y, width, height] = room.box;
+      el('rect', {x, y, width, height, fill: room.here ? '#F2C14E' : '#FFFDF6',
+                  stroke: 'currentColor', 'stroke-width': room.border}, svg);
+      for (const stair of room.stairs)
+        el('polygon', {points: points(stair.points), fill: stair.filled ? 'currentColor' : 'none',
+                       stroke: 'currentColor', 'stroke-width': 1}, svg);
+    }
+    drawNames(map.rooms, map.nameSize);
+  }
+
+  // The window's own plan: the floors with rooms entered from the top
+  // down, each room where it lies, its exits under it.
   function draw(map) {
     svg.replaceChildren();
     list.replaceChildren();
@@ -62,85 +134,11 @@ export function webMap(view) {
       item.textContent = line;
       list.appendChild(item);
     }
-    if (map.rooms.length === 0) return;
-    const firstRow = [9, 9, 9], lastRow = [-1, -1, -1];
-    let firstColumn = 9, lastColumn = 0;
-    for (const room of map.rooms) {
-      firstColumn = Math.min(firstColumn, room.column);
-      lastColumn = Math.max(lastColumn, room.column);
-      firstRow[room.floor] = Math.min(firstRow[room.floor], room.row);
-      lastRow[room.floor] = Math.max(lastRow[room.floor], room.row);
-    }
-    const floorTop = [];
-    let height = 0;
-    for (let f = 0; f < 3; ++f) {
-      if (lastRow[f] < 0) continue;
-      floorTop[f] = height;
-      height += HEADING + CELL_H * (lastRow[f] - firstRow[f] + 1);
-    }
-    const width = CELL_W * (lastColumn - firstColumn + 1);
-    // Room around for the stubs of the outer rooms.
-    svg.setAttribute('viewBox', `${-GAP_X / 2} ${-GAP_Y / 2} ${width + GAP_X} ${height + GAP_Y}`);
-    const cell = (room) => ({
-      x: (room.column - firstColumn) * CELL_W + GAP_X / 2,
-      y: floorTop[room.floor] + HEADING + (room.row - firstRow[room.floor]) * CELL_H + GAP_Y / 2,
-      w: CELL_W - GAP_X, h: CELL_H - GAP_Y,
-    });
-    const byId = new Map(map.rooms.map((room) => [room.id, room]));
-
-    for (let f = 0; f < 3; ++f)
-      if (lastRow[f] >= 0)
-        el('text', {x: 4, y: floorTop[f] + HEADING - 8, 'font-size': TEXT, fill: 'currentColor'}, svg)
-          .textContent = map.floors[f];
-
-    const ink = {stroke: 'currentColor', 'stroke-width': 2.5};
-    const step = [null, [0, -1], [0, 1], [1, 0], [-1, 0]];
-    for (const room of map.rooms) {
-      const a = cell(room);
-      for (const exit of room.exits) {
-        if (exit.direction > 4) continue;
-        const to = byId.get(exit.to);
-        if (to && to.floor === room.floor) {
-          const b = cell(to);
-          el('line', {x1: a.x + a.w / 2, y1: a.y + a.h / 2, x2: b.x + b.w / 2, y2: b.y + b.h / 2, ...ink}, svg);
-          if (exit.oneWay) {
-            // The tip on the edge of the room it leads into.
-            const dx = Math.sign(b.x - a.x), dy = Math.sign(b.y - a.y);
-            const tx = b.x + b.w / 2 - dx * b.w / 2, ty = b.y + b.h / 2 - dy * b.h / 2;
-            const s = 10;
-            el('polygon', {points: `${tx},${ty} ${tx - dx * s - dy * s * 0.6},${ty - dy * s - dx * s * 0.6} ` +
-                                   `${tx - dx * s + dy * s * 0.6},${ty - dy * s + dx * s * 0.6}`,
-                           fill: 'currentColor'}, svg);
-          }
-        } else {
-          const [dx, dy] = step[exit.direction];
-          const sx = a.x + a.w / 2 + dx * a.w / 2, sy = a.y + a.h / 2 + dy * a.h / 2;
-          el('line', {x1: sx, y1: sy, x2: sx + dx * GAP_X * 0.7, y2: sy + dy * GAP_Y * 0.7, ...ink}, svg);
-        }
-      }
-    }
-    for (const room of map.rooms) {
-      const c = cell(room);
-      el('rect', {x: c.x, y: c.y, width: c.w, height: c.h, fill: room.here ? '#F2C14E' : '#FFFDF6',
-                  stroke: 'currentColor', 'stroke-width': room.here ? 4 : 1.5}, svg);
-      const lines = nameLines(room.name);
-      const text = el('text', {x: c.x + c.w / 2, y: c.y + c.h / 2 - (lines.length - 1) * TEXT * 0.55,
-                               'font-size': TEXT, 'text-anchor': 'middle', 'dominant-baseline': 'middle',
-                               'font-weight': room.here ? 'bold' : 'normal', fill: '#000'}, svg);
-      lines.forEach((line, i) => {
-        el('tspan', {x: c.x + c.w / 2, dy: i === 0 ? 0 : TEXT * 1.1}, text).textContent = line;
-      });
-      // Up and down: triangles in the right-hand corners, filled when it is
-      // known where they lead.
-      for (const exit of room.exits) {
-        if (exit.direction < 5) continue;
-        const up = exit.direction === 5, s = 12, x = c.x + c.w - s - 4;
-        const y = up ? c.y + 4 : c.y + c.h - s - 4;
-        const tip = up ? y : y + s, base = up ? y + s : y;
-        el('polygon', {points: `${x + s / 2},${tip} ${x},${base} ${x + s},${base}`,
-                       fill: exit.to ? 'currentColor' : 'none', stroke: 'currentColor', 'stroke-width': 1.5}, svg);
-      }
-    }
+    // What is drawn, as large as the panel lets it be.
+    svg.setAttribute('viewBox', (map.rooms.length ? map.drawn : map.area).join(' '));
+    drawHeadings(map);
+    drawExits(map);
+    drawRooms(map);
   }
 
   const shown = () => !panel.hidden;
