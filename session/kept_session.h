@@ -21,7 +21,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "keep/kept_game.h"
@@ -95,7 +94,9 @@ class KeptSession {
   bool keptEnded() const { return ended_; }
   // Whether the game read by open ran its dice on a clock that moves with
   // the game (--seed's): it goes on only on such a clock.
-  bool keptSteppedClock() const { return kept_.found == KeptStore::Loaded::Found::Game && keptNote_.steppedClock; }
+  bool keptSteppedClock() const {
+    return kept_.found == KeptStore::Loaded::Found::Game && keptNote_.steppedClock;
+  }
   // Whether this copy keeps its game (false: another copy does, or the
   // folder cannot be used).
   bool keeping() const {
@@ -120,16 +121,13 @@ class KeptSession {
     // goesOn, the notices and the place, in that order, each a paragraph.
     std::string text() const;
   };
-  // The notices and the game over's place, taken; the keep's trouble, as it stands.
+  // The notices and the game over's place, taken; the keep's trouble as
+  // it stands. (A start that goes on adds goesOn: played_game.h.)
   News takeNews();
   // While the game as it stands is not kept because the last keep failed:
   // that, as it was first told (a front end that clears its notices at
   // every press shows it again); empty once a keep succeeds.
   std::string keepTrouble();
-  // After a game has ended: its place in the score record
-  // ("Your best: ...; this game: 4th of 12."), once; again once when that
-  // ended game is resumed.
-  std::optional<std::string> takeGameOver();
   // The score record for a short notice: how many games it holds and the
   // best of them, or why it cannot be read.
   std::string scoresNotice() const;
@@ -164,6 +162,10 @@ class KeptSession {
   void gameEnded();
   void takeWriterNotices();
   void tell(const std::string& notice) { notices_.push_back(notice); }
+  // After a game has ended: its place in the score record
+  // ("Your best: ...; this game: 4th of 12."), once; again once when that
+  // ended game is resumed.
+  std::optional<std::string> takeGameOver();
 
   Platform& screen_;
   Store& store_;  // where everything is kept

@@ -3,14 +3,13 @@
 namespace mordavel {
 
 void PlayedGame::open(const Asked& asked) {
-  opened_ = true;
+  newGameKey_ = asked.newGameKey;
   session_.open(asked.newGame);
   if (asked.seed || session_.keptSteppedClock())
     stepped_.emplace(asked.seed.value_or(wallClock_.milliseconds()));
 }
 
-void PlayedGame::start(Screen& screen, const Asked& asked) {
-  if (!opened_) open(asked);
+void PlayedGame::start(Screen& screen) {
   screen.moveWithTheClock(stepped_ ? &*stepped_ : nullptr);
   // Builds every manager in order and opens the window.
   game_ = std::make_unique<Game>(session_.platform(), chance());
@@ -20,7 +19,7 @@ void PlayedGame::start(Screen& screen, const Asked& asked) {
   screen.showKeptStory(session_.keptStory(), session_.keptStoryAt());
   if (session_.tickOwed()) screen.owedTick();
   KeptSession::News news = session_.takeNews();
-  news.goesOn = session_.goesOnNotice(asked.newGameKey);
+  news.goesOn = session_.goesOnNotice(newGameKey_);
   // A game that had ended shows its end again, with its place: Restart
   // Game goes on from it.
   news.offersNewGame = !session_.keptEnded();

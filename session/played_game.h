@@ -47,12 +47,17 @@ class PlayedGame {
 
   PlayedGame(KeptSession& session, Chance& wallClock) : session_(session), wallClock_(wallClock) {}
 
-  // Opens the kept game; start() does it when it has not been done. Apart
-  // for a front end that brings the kept story in before it starts (the
-  // page): it asks session().keptStoryReadFrom() in between.
+  // Opens the kept game, then starts the game on screen: the kept one goes
+  // on, or a new one begins.
+  void start(Screen& screen, const Asked& asked) {
+    open(asked);
+    start(screen);
+  }
+  // The same in two steps, for a front end that brings the kept story in
+  // before it starts (the page): it asks session().keptStoryReadFrom() in
+  // between.
   void open(const Asked& asked);
-  // Starts the game on screen: the kept one goes on, or a new one begins.
-  void start(Screen& screen, const Asked& asked);
+  void start(Screen& screen);
   // A new game in place of the one under way, which becomes the kept
   // backup once the new one is first kept (n, Ctrl+N, the notice's
   // button). Not from inside the game's own event.
@@ -74,7 +79,7 @@ class PlayedGame {
   // A seeded game's clock, or a kept game's that had one: it is kept with
   // the game, and the games after it go on with it.
   std::optional<SteppedClock> stepped_;
-  bool opened_ = false;
+  std::string newGameKey_;
   bool resumed_ = false;
   std::unique_ptr<Game> game_;
 };
