@@ -75,7 +75,8 @@ class KeptSession {
   // the store. Nothing when the store cannot give it back.
   std::optional<std::string> storyPart(std::uint64_t at, std::size_t length);
   // The game that goes on was left between a press and the tick that acts
-  // on it: the front end gives it that tick before anything else.
+  // on it: the start (played_game.h) gives it that tick before anything
+  // else.
   bool tickOwed() const { return tickOwedAtResume_; }
   // "Your game from 2025-03-12 14:25 goes on." With newGameKey, how to
   // start a new game instead follows ("...; n starts a new game instead.").
