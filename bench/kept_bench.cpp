@@ -98,10 +98,10 @@ class Player {
   void fill(const std::string& story) {
     game_->window.SetStoryArea(story);
     platform_.tick();
-    settle();
+    waitForWrites();
   }
   // Waits for the writer (untimed).
-  void settle() {
+  void waitForWrites() {
     if (session_) session_->finish();
   }
   void press(std::mt19937& pick, Costs& costs) {
@@ -115,7 +115,7 @@ class Player {
     platform_.tick();
     costs.loopCpu.push_back(clockMs(CLOCK_THREAD_CPUTIME_ID) - cpu);
     costs.loopWall.push_back(clockMs(CLOCK_MONOTONIC) - wall);
-    settle();
+    waitForWrites();
     costs.processCpu.push_back(clockMs(CLOCK_PROCESS_CPUTIME_ID) - all);
   }
 

@@ -294,23 +294,21 @@ void applyKept(const KeptState& k, Game& game) {
   game.window.restore(k.actions, k.choiceBtnNum, k.nextButtonId, k.fixedShown, k.pictures);
 }
 
-std::string keepGame(const Game& game, const KeptInfo& info) {
-  KeptState k = captureGame(game);
-  k.info = info;
-  return encodeKept(k);
+std::string restoreKept(const KeptState& k, Game& fresh) {
+  std::string fault = checkKept(k, fresh);
+  if (fault.empty()) applyKept(k, fresh);
+  return fault;
 }
 
 LoadResult restoreGame(Game& fresh, std::string_view bytes) {
   KeptState k;
   LoadResult result = decodeKept(bytes, k);
   if (!result) return result;
-  if (std::string fault = checkKept(k, fresh); !fault.empty()) {
+  if (std::string fault = restoreKept(k, fresh); !fault.empty()) {
     result.ok = false;
     result.reason = std::move(fault);
     result.info = {};
-    return result;
   }
-  applyKept(k, fresh);
   return result;
 }
 

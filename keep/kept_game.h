@@ -1,7 +1,7 @@
 // The kept game: a whole game as a small string of bytes, and back.
 //
-// keepGame() writes down everything needed to go on exactly: the room, the
-// map the player has found (rooms entered, exits taken), every
+// A snapshot (captureGame() then encodeKept(), kept_state.h) holds
+// everything needed to go on exactly: the room, the map the player has found (rooms entered, exits taken), every
 // entity with its place and wounds, the inventory, the scores' figures, every
 // trigger and story section, the application's fields, the action buttons
 // (rows, labels, what they do), which fixed buttons show, the pictures asked
@@ -102,10 +102,6 @@ struct KeptInfo {
   std::string note;
 };
 inline constexpr std::size_t kMaxNoteBytes = 4096;
-
-// A whole game as bytes. Cheap: a few kilobytes, no story. `info.note`
-// longer than kMaxNoteBytes is cut to that length.
-std::string keepGame(const Game& game, const KeptInfo& info = {});
 
 struct LoadResult {
   bool ok = false;

@@ -1,7 +1,8 @@
-// The kept game as plain data, between the game and the bytes: keepGame()
-// is captureGame() then encodeKept(); restoreGame() is decodeKept(), then
-// checkKept() against the fresh game, then applyKept(). The steps are open
-// so that tests can make snapshots that break one rule at a time.
+// The kept game as plain data, between the game and the bytes: a game is
+// kept as captureGame() then encodeKept(); restoreGame() is decodeKept(),
+// then restoreKept(): checkKept() against the fresh game, then applyKept().
+// The steps are open so that the session decodes a snapshot once, and so
+// that tests can make snapshots that break one rule at a time.
 #pragma once
 
 #include <cstdint>
@@ -74,5 +75,8 @@ LoadResult decodeKept(std::string_view bytes, KeptState& state);
 std::string checkKept(const KeptState& state, const Game& fresh);
 // Puts a checked state into the game and shows it on its platform.
 void applyKept(const KeptState& state, Game& game);
+// checkKept() then applyKept(): the first fault, with fresh untouched; or
+// empty, the game restored (as restoreGame() does from bytes).
+std::string restoreKept(const KeptState& state, Game& fresh);
 
 }  // namespace mordavel

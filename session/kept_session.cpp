@@ -1,93 +1,14 @@
 #include "session/kept_session.h"
 
 #include <algorithm>
-#include <charconv>
-#include <limits>
 #include <utility>
 
 #include "app/game.h"
 #include "formats/time_text.h"
-#include "keep/kept_state.h"
 
 namespace mordavel {
 
 namespace {
-
-// The session's own note in a kept game: whether the dice ran on a clock
-// that moves with the game (--seed), whether the game was left between a
-// press and its tick, the story's checkpoint (the mark of a part of it
-// from its start, checked when it was kept, so that a resume reads and
-// checks only what follows) and, for a game that has ended, its place in
-// the score record as it was told; one "name value" a line. A reader
-// ignores the lines it does not know, so a note may gain lines without a
-// new format; a note without a checkpoint has the whole story checked. Games kept before
-// the map (format 1) also noted the rooms the player had seen, a bit for
-// each: their map is made of those rooms.
-struct Note {
-  bool steppedClock = false;
-  bool tickOwed = false;
-  StoryMark checkpoint;
-  std::string place;            // "Your best: ...; this game: 4th of 12."
-  std::uint32_t roomsSeen = 0;  // read, never written
-};
-
-std::string hex(std::uint64_t value) {
-  char digits[20];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
-  return std::string(digits, end);
-}
-
-std::string writeNote(const Note& note) {
-  return std::string("stepped-clock ") + (note.steppedClock ? "1" : "0") + "\n" +
-         (note.tickOwed ? "tick-owed 1\n" : "") +
-         (note.checkpoint.length > 0 ? "story-checkpoint " + hex(note.checkpoint.length) + " " +
-                                           hex(note.checkpoint.crc) + "\n"
-                                     : "") +
-         (note.place.empty() ? "" : "game-over-place " + note.place + "\n");
-}
-
-// A place as the session tells it: one line of plain text, not too long.
-// Anything else in a note (a file made by hand) is not shown.
-bool plainLine(std::string_view text) {
-  return text.size() <= 200 &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
-}
-
-// "LENGTH CRC" in hex; the mark of nothing when it is not that.
-StoryMark readCheckpoint(std::string_view text) {
-  StoryMark mark;
-  const char* end = text.data() + text.size();
-  auto read = std::from_chars(text.data(), end, mark.length, 16);
-  if (read.ec != std::errc() || read.ptr == end || *read.ptr != ' ') return {};
-  read = std::from_chars(read.ptr + 1, end, mark.crc, 16);
-  if (read.ec != std::errc() || read.ptr != end) return {};
-  return mark;
-}
-
-// Whatever the note holds, only these values come out of it.
-Note readNote(std::string_view text) {
-  Note note;
-  while (!text.empty()) {
-    const std::size_t newline = text.find('\n');
-    std::string_view line = text.substr(0, newline);
-    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-    const auto value = [&](std::string_view name) {
-      return line.rfind(name, 0) == 0 ? line.substr(name.size()) : std::string_view();
-    };
-    if (const std::string_view seen = value("rooms-seen "); !seen.empty()) {
-      std::uint32_t rooms = 0;
-      std::from_chars(seen.data(), seen.data() + seen.size(), rooms, 16);
-      note.roomsSeen = rooms & 0xFFFFEu;  // rooms 1..19
-    }
-    if (value("stepped-clock ") == "1") note.steppedClock = true;
-    if (value("tick-owed ") == "1") note.tickOwed = true;
-    if (const std::string_view mark = value("story-checkpoint "); !mark.empty())
-      note.checkpoint = readCheckpoint(mark);
-    if (const std::string_view place = value("game-over-place "); plainLine(place))
-      note.place = place;
-  }
-  return note;
-}
 
 // A kept game that cannot be read is moved aside; one that cannot even be
 // moved stays as it was, and nothing is kept over it.
@@ -98,15 +19,6 @@ std::string brokenNotice(const std::string& why, const std::string& movedTo,
            "): it stays as it was, and this game will not be kept.";
   return "Your kept game could not be read (" + why +
          "), so a new game begins. The old one is kept as " + movedTo + ".";
-}
-
-std::optional<KeptStore::Marks> storyMarksOf(std::string_view snapshot, std::string& why) {
-  const LoadResult read = readKeptInfo(snapshot);
-  if (!read) {
-    why = read.reason;
-    return std::nullopt;
-  }
-  return KeptStore::Marks{read.info.story, readNote(read.info.note).checkpoint};
 }
 
 // How far the checkpoint trails the story's end: at least the part a
@@ -124,17 +36,6 @@ constexpr std::int64_t kEarliest = 946684800, kLatest = 4102444800;
 std::string keptTimeText(std::time_t when) { return localTimeText(when, "%Y-%m-%d %H:%M"); }
 
 }  // namespace
-
-// A keep on its way to the writer. The game is captured as plain data on
-// the event loop and turned into bytes on the writer's thread: the press
-// pays only for the copy.
-struct KeptSession::Pending {
-  KeptState state;
-  std::uint64_t at = 0;  // where story goes in the story kept (0: it is the whole story)
-  std::string story;
-  bool setAside = false;
-  std::uint64_t generation = 0;  // of the story
-};
 
 // Passes everything on to the screen, noting the story and every change.
 class KeptSession::Forwarder : public Platform {
@@ -188,20 +89,22 @@ class KeptSession::Forwarder : public Platform {
 
 KeptSession::KeptSession(Platform& screen, Store& store)
     : screen_(screen),
-      files_(store),
+      store_(store),
       scores_(store),
+      queue_(store),
       forward_(std::make_unique<Forwarder>(*this)) {}
 
-KeptSession::~KeptSession() { files_.settle(); }
+KeptSession::~KeptSession() { queue_.waitForWrites(); }
 
 void KeptSession::open(bool newGame) {
-  store_ = std::make_unique<KeptStore>(files_);
-  if (store_->access() == KeptStore::Access::Elsewhere) {
+  keptStore_ = std::make_unique<KeptStore>(store_);
+  queue_.keepIn(*keptStore_);
+  if (keptStore_->access() == KeptStore::Access::Elsewhere) {
     tell("Mordavel is already running and keeps your game there: this game will not be kept.");
     return;
   }
-  if (store_->access() == KeptStore::Access::Unusable) {
-    tell("Mordavel cannot keep your game (" + store_->problem() +
+  if (keptStore_->access() == KeptStore::Access::Unusable) {
+    tell("Mordavel cannot keep your game (" + keptStore_->problem() +
          "): you can play, but this game will not be kept.");
     return;
   }
@@ -210,11 +113,25 @@ void KeptSession::open(bool newGame) {
     return;
   }
   // Its story is read when it goes on (resume), once the front end shows.
-  kept_ = store_->loadSnapshot(storyMarksOf);
+  kept_ = keptStore_->loadSnapshot(
+      [this](std::string_view snapshot, std::string& why) -> std::optional<KeptStore::Marks> {
+        const LoadResult read = decodeKept(snapshot, keptState_);
+        if (!read) {
+          why = read.reason;
+          return std::nullopt;
+        }
+        keptFormat_ = read.format;
+        keptNote_ = readNote(keptState_.info.note);
+        return KeptStore::Marks{keptState_.info.story, keptNote_.checkpoint};
+      });
+  kept_.snapshot.clear();  // decoded: keptState_ holds it
   if (kept_.found == KeptStore::Loaded::Found::Broken)
     tell(brokenNotice(kept_.why, kept_.movedTo, kept_.moveError));
-  if (kept_.found == KeptStore::Loaded::Found::Game)
-    keptSteppedClock_ = readNote(readKeptInfo(kept_.snapshot).info.note).steppedClock;
+}
+
+std::optional<std::uint64_t> KeptSession::keptStoryReadFrom() const {
+  if (kept_.found != KeptStore::Loaded::Found::Game) return std::nullopt;
+  return KeptStore::storyReadFrom(kept_.marks);
 }
 
 std::string KeptSession::goesOnNotice(const std::string& newGameKey) const {
@@ -222,12 +139,6 @@ std::string KeptSession::goesOnNotice(const std::string& newGameKey) const {
   if (ended_) return "Your game" + from + " has ended.";
   return "Your game" + from + " goes on" +
          (newGameKey.empty() ? "." : "; " + newGameKey + " starts a new game instead.");
-}
-
-std::uint64_t KeptSession::storyReadFrom(std::string_view snapshot) {
-  std::string why;
-  const auto marks = storyMarksOf(snapshot, why);
-  return marks ? KeptStore::storyReadFrom(*marks) : std::numeric_limits<std::uint64_t>::max();
 }
 
 std::string KeptSession::seedNotUsedNotice(std::uint32_t seed, const std::string& newGameKey) {
@@ -249,59 +160,62 @@ void KeptSession::startTracking(Game& game, StoryMark from) {
 bool KeptSession::resume(Game& game) {
   if (kept_.found != KeptStore::Loaded::Found::Game) return false;
   KeptStore::Loaded kept = std::exchange(kept_, {});
-  store_->loadStory(kept);
+  const KeptState state = std::exchange(keptState_, {});
+  keptStore_->loadStory(kept);
   if (kept.found == KeptStore::Loaded::Found::Broken) {
     tell(brokenNotice(kept.why, kept.movedTo, kept.moveError));
     return false;
   }
-  const LoadResult restored = restoreGame(game, kept.snapshot);
-  if (!restored) {
+  if (const std::string fault = restoreKept(state, game); !fault.empty()) {
     std::string error;
-    const std::string movedTo = store_->moveAside(error);
-    tell(brokenNotice(restored.reason, movedTo, error));
+    const std::string movedTo = keptStore_->moveAside(error);
+    tell(brokenNotice(fault, movedTo, error));
     return false;
   }
-  startTracking(game, restored.info.story);
-  tail_ = std::move(kept.story);
-  tailAt_ = kept.storyAt;
-  // What this resume checked of the story is the next one's checkpoint.
-  checkpoint_ = kept.checked;
-  candidate_ = restored.info.story;
+  startTracking(game, state.info.story);
+  goOnFrom(kept, game);
   // A time no game was kept at (a clock gone wrong, a file made by hand)
   // gives way to the store's, and then to none.
   const auto sane = [](std::int64_t when) { return when >= kEarliest && when < kLatest; };
-  keptAt_ = sane(restored.info.keptAt) ? static_cast<std::time_t>(restored.info.keptAt)
-            : sane(kept.keptAt)        ? kept.keptAt
-                                       : 0;
+  keptAt_ = sane(state.info.keptAt) ? static_cast<std::time_t>(state.info.keptAt)
+            : sane(kept.keptAt)     ? kept.keptAt
+                                    : 0;
+  return true;
+}
+
+void KeptSession::goOnFrom(const KeptStore::Loaded& kept, Game& game) {
+  tail_ = kept.story;
+  tailAt_ = kept.storyAt;
+  // What this resume checked of the story is the next one's checkpoint.
+  checkpoint_ = kept.checked;
+  candidate_ = kept.marks.story;
   wholeNext_ = false;
-  const Note note = readNote(restored.info.note);
-  if (restored.format < 2)
+  if (keptFormat_ < 2)
     for (std::uint16_t room = 1; room <= 19; ++room)
-      if (note.roomsSeen & (1u << room)) game.rooms.walk.enter(room);
-  tickOwedAtResume_ = note.tickOwed;
+      if (keptNote_.roomsSeen & (1u << room)) game.rooms.walk.enter(room);
+  tickOwedAtResume_ = keptNote_.tickOwed;
   // A game kept after its end shows that end again, with its place in the
   // score record, until the player restarts it; its score is in the record
   // already.
   ended_ = game.app.gameEnded;
   if (ended_) {
-    place_ = note.place;
+    place_ = keptNote_.place;
     if (!place_.empty()) gameOver_ = place_;
   }
   // The press it was left after counts as the last event, until its tick,
   // which is kept whatever it changes: the tick is owed no more.
-  pressLast_ = note.tickOwed;
-  dirty_ = note.tickOwed;
-  return true;
+  pressLast_ = keptNote_.tickOwed;
+  dirty_ = keptNote_.tickOwed;
 }
 
 void KeptSession::startNew(Game& game, bool instead) {
   if (instead) {
     // The game under way keeps what it had; the new one is kept apart.
-    std::lock_guard<std::mutex> lock(mutex_);
-    open_.reset();
+    queue_.dropWaiting();
     setAsideFirst_ = true;
   }
   kept_ = {};
+  keptState_ = {};
   startTracking(game, {});
   wholeNext_ = true;
   game.app.Init();
@@ -324,20 +238,14 @@ void KeptSession::newStory(StoryMark from) {
   checkpoint_ = candidate_ = {};
   tail_.clear();
   tailAt_ = 0;
-  std::lock_guard<std::mutex> lock(mutex_);
-  ++generation_;
+  queue_.newStory();
 }
 
 void KeptSession::dropKept() {
-  std::uint64_t kept = 0;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (keptGeneration_ != generation_) return;
-    kept = keptUpTo_;
-  }
-  if (kept <= heldAt_) return;
-  held_.erase(0, static_cast<std::size_t>(std::min<std::uint64_t>(kept - heldAt_, held_.size())));
-  heldAt_ = kept;
+  const std::optional<std::uint64_t> kept = queue_.keptUpTo();
+  if (!kept || *kept <= heldAt_) return;
+  held_.erase(0, static_cast<std::size_t>(std::min<std::uint64_t>(*kept - heldAt_, held_.size())));
+  heldAt_ = *kept;
 }
 
 std::optional<std::string> KeptSession::storyPart(std::uint64_t at, std::size_t length) {
@@ -347,8 +255,8 @@ std::optional<std::string> KeptSession::storyPart(std::uint64_t at, std::size_t 
   if (at < heldAt_) {
     // Older than what is held: the store has it, whole.
     const auto count = static_cast<std::size_t>(std::min(end, heldAt_) - at);
-    if (!store_) return std::nullopt;
-    Store::Read kept = store_->readStory(at, count);
+    if (!keptStore_) return std::nullopt;
+    Store::Read kept = keptStore_->readStory(at, count);
     if (kept.outcome != Store::Read::Outcome::Read) return std::nullopt;
     out = std::move(kept.bytes);
     at += count;
@@ -370,25 +278,9 @@ void KeptSession::afterEvent(const Event& event) {
   if (dirty_ && event.kind != Event::Kind::Press) keepNow();
 }
 
-void KeptSession::post(std::function<void()> job) {
-  {
-    // Whatever comes after this job is kept after it.
-    std::lock_guard<std::mutex> lock(mutex_);
-    open_.reset();
-  }
-  run(std::move(job));
-}
-
-void KeptSession::run(std::function<void()> job) {
-  ++inFlight_;
-  files_.later([this, job = std::move(job)] {
-    job();
-    --inFlight_;
-  });
-}
-
 void KeptSession::keepNow() {
   dirty_ = false;
+  failureToldAtFinish_ = false;
   // A copy that cannot keep holds its own story, for nothing else has it.
   if (!keeping()) return;
   dropKept();
@@ -397,7 +289,7 @@ void KeptSession::keepNow() {
     checkpoint_ = candidate_;
     candidate_ = now;
   }
-  Pending next;
+  KeepQueue::Keep next;
   next.state = captureGame(*game_);
   next.state.info.story = now;
   next.state.info.keptAt = std::time(nullptr);
@@ -405,76 +297,19 @@ void KeptSession::keepNow() {
       writeNote({next.state.chance.hasClock, pressLast_, checkpoint_, ended_ ? place_ : ""});
   // After a keep that failed, the story goes again from where it is known
   // to be whole; a new story goes whole.
-  const bool failedBefore = writeFailed_.exchange(false);
+  const bool failedBefore = queue_.lastFailure().has_value();
   next.at = std::exchange(wholeNext_, false) ? 0 : failedBefore ? heldAt_ : sent_;
   next.setAside = std::exchange(setAsideFirst_, false);
   sent_ = now.length;
-
-  std::shared_ptr<Pending> pending;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    next.generation = generation_;
-    if (open_) {
-      // The writer has not come to the last keep yet: one write for both,
-      // from the earlier of the two places (what was dropped is kept).
-      next.at = std::min(open_->at, next.at);
-      next.setAside = next.setAside || open_->setAside;
-    }
-    // What the store has confirmed need not go again.
-    next.at = std::max(heldAt_, next.at);
-    next.story = held_.substr(static_cast<std::size_t>(next.at - heldAt_));
-    if (open_) {
-      *open_ = std::move(next);
-      return;
-    }
-    pending = open_ = std::make_shared<Pending>(std::move(next));
-  }
-  // A store without a thread of its own writes at once.
-  run([this, pending] {
-    Pending p;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      p = std::move(*pending);
-      if (open_ == pending) open_.reset();
-    }
-    std::string error;
-    if (p.setAside && !store_->setAside(error)) {
-      keptNot(error);
-      tellFromWriter("Mordavel cannot keep your old game aside (" + error +
-                     "), so this game will not be kept.");
-      return;
-    }
-    if (!store_->keep(encodeKept(p.state), p.at, p.story, error)) {
-      writeFailed_ = true;
-      keptNot(error);
-      tellFromWriter(couldNotKeep(error));
-      return;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    keptGeneration_ = p.generation;
-    keptUpTo_ = p.at + p.story.size();
-    lastKeepFailed_ = false;
-  });
+  queue_.keep(std::move(next), held_, heldAt_);
 }
 
 void KeptSession::gameEnded() {
-  const std::int32_t player = game_->app.localPlayerID;
-  ScoreLine line;
-  line.when = std::time(nullptr);
-  line.escaped = game_->entities.GetEntityPtr(player) != nullptr;
-  line.score = game_->players.GetScore(player);
-  line.rooms = static_cast<std::int32_t>(game_->rooms.walk.entered.size());
-  for (const TPlayer& p : game_->players.players())
-    if (p.id == player) line.kills = p.nFrags;
-  for (const t_inventory& held : game_->inventory.lines())
-    if (held.EntityID == player &&
-        game_->objectTypes.GetCategoryByID(held.itemID) == category::Treasure)
-      line.treasure += held.qty;
-
+  const ScoreLine line = scoreLineOf(*game_, std::time(nullptr));
   // Every write asked for before is done first (an earlier game of this
   // run may be on its way into the record); the game goes into the record
   // at once, for its place is told only once it is there.
-  files_.settle();
+  queue_.waitForWrites();
   takeWriterNotices();
   // The record as it was read under its lock: what is told is what was done.
   place_.clear();
@@ -496,20 +331,20 @@ std::string KeptSession::scoresNotice() const {
                                 : "Your score record could not be read (" + record.problem + ").";
 }
 
-void KeptSession::tellFromWriter(const std::string& notice) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  // Once is enough: the player can do nothing about it between two moves.
-  const std::string kind = notice.substr(0, notice.find('('));
-  for (const std::string& told : toldFromWriter_)
-    if (told == kind) return;
-  toldFromWriter_.push_back(kind);
-  writerNotices_.push_back(notice);
-}
-
 void KeptSession::takeWriterNotices() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  for (std::string& notice : writerNotices_) notices_.push_back(std::move(notice));
-  writerNotices_.clear();
+  for (const KeepQueue::Failure& failure : queue_.takeFailures()) {
+    const bool setAside = failure.what == KeepQueue::Failure::What::SetAside;
+    const std::string notice =
+        setAside ? "Mordavel cannot keep your old game aside (" + failure.error +
+                       "), so this game will not be kept."
+                 : couldNotKeep(failure.error);
+    // Once is enough: the player can do nothing about it between two moves.
+    const std::string kind = notice.substr(0, notice.find('('));
+    if (std::find(toldFromWriter_.begin(), toldFromWriter_.end(), kind) != toldFromWriter_.end())
+      continue;
+    toldFromWriter_.push_back(kind);
+    notices_.push_back(notice);
+  }
 }
 
 std::vector<std::string> KeptSession::takeNotices() {
@@ -518,30 +353,39 @@ std::vector<std::string> KeptSession::takeNotices() {
 }
 
 std::string KeptSession::keepTrouble() {
-  if (!writeFailed_ || !keeping()) return {};
-  std::lock_guard<std::mutex> lock(mutex_);
-  return couldNotKeep(lastKeepError_);
+  if (!keeping()) return {};
+  const std::optional<std::string> failure = queue_.lastFailure();
+  return failure ? couldNotKeep(*failure) : std::string();
 }
 
 std::optional<std::string> KeptSession::takeGameOver() { return std::exchange(gameOver_, {}); }
 
-void KeptSession::keptNot(const std::string& error) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  lastKeepError_ = error;
-  lastKeepFailed_ = true;
+KeptSession::News KeptSession::takeNews() {
+  News news;
+  news.notices = takeNotices();
+  news.place = takeGameOver();
+  news.trouble = keepTrouble();
+  return news;
+}
+
+std::string KeptSession::News::text() const {
+  std::string out = goesOn;
+  const auto add = [&out](const std::string& paragraph) {
+    out += (out.empty() ? "" : "\n\n") + paragraph;
+  };
+  for (const std::string& notice : notices) add(notice);
+  if (place) add(*place);
+  return out;
 }
 
 bool KeptSession::finish() {
   if (game_ && dirty_) keepNow();
-  files_.settle();
-  if (!lastKeepFailed_.exchange(false)) return true;
-  std::string error;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    error = lastKeepError_;
-  }
-  tell("Mordavel could not keep your last moves (" + error +
-       "): the game goes on next time from where it was last kept.");
+  queue_.waitForWrites();
+  const std::optional<std::string> failure = queue_.lastFailure();
+  if (!failure) return true;
+  if (!std::exchange(failureToldAtFinish_, true))
+    tell("Mordavel could not keep your last moves (" + *failure +
+         "): the game goes on next time from where it was last kept.");
   return false;
 }
 

@@ -10,23 +10,23 @@
 // the session keeps it at the next event that is not a press (the timer's
 // tick follows every press), so a press and what its tick clears away are
 // kept together; a game left between the two is kept with the tick it is
-// owed. The game is copied as plain data on the event loop, then turned
-// into bytes and written when the store runs the job (on a thread of its
-// own, on the desktop): no press waits for a disk.
+// owed. The keeps go to the store through a queue (keep_queue.h): no press
+// waits for a disk. A front end starts its game through PlayedGame
+// (played_game.h), which opens, resumes or starts one the same way for all.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "keep/kept_game.h"
+#include "keep/kept_note.h"
+#include "keep/kept_state.h"
+#include "session/keep_queue.h"
 #include "session/kept_store.h"
 #include "session/score_record.h"
 #include "session/store.h"
@@ -49,8 +49,8 @@ class KeptSession {
   Platform& platform() { return *forward_; }
 
   // Before the game is built: takes the store's lock and reads the kept
-  // game's snapshot, or, with newGame, leaves it to be set aside as the
-  // backup once the new game is first kept.
+  // game's snapshot (decoded once, here), or, with newGame, leaves it to be
+  // set aside as the backup once the new game is first kept.
   void open(bool newGame);
   // Once the game is built (and not started): the kept game's story is read
   // and checked, and the game goes on in it (true). The end of its story is
@@ -75,7 +75,8 @@ class KeptSession {
   // the store. Nothing when the store cannot give it back.
   std::optional<std::string> storyPart(std::uint64_t at, std::size_t length);
   // The game that goes on was left between a press and the tick that acts
-  // on it: the front end gives it that tick before anything else.
+  // on it: the start (played_game.h) gives it that tick before anything
+  // else.
   bool tickOwed() const { return tickOwedAtResume_; }
   // "Your game from 2025-03-12 14:25 goes on." With newGameKey, how to
   // start a new game instead follows ("...; n starts a new game instead.").
@@ -85,42 +86,58 @@ class KeptSession {
   // Dice asked for by number while the kept game goes on: they are not used,
   // and newGameKey starts a game with them ("Seed 7 is not used, ...").
   static std::string seedNotUsedNotice(std::uint32_t seed, const std::string& newGameKey);
-  // Where resume() begins to read the story of the game kept with snapshot
-  // (all of it after a snapshot it cannot read: none), for a store that
-  // brings its story in before the game reads it.
-  static std::uint64_t storyReadFrom(std::string_view snapshot);
+  // After open(): where resume() begins to read the kept game's story, for
+  // a store that brings its story in before the game reads it; none when
+  // no kept game is to be read.
+  std::optional<std::uint64_t> keptStoryReadFrom() const;
   // Whether the game has ended: right after resume(), a kept game that
   // had, from which only Restart Game goes on.
   bool keptEnded() const { return ended_; }
   // Whether the game read by open ran its dice on a clock that moves with
   // the game (--seed's): it goes on only on such a clock.
-  bool keptSteppedClock() const { return keptSteppedClock_; }
+  bool keptSteppedClock() const {
+    return kept_.found == KeptStore::Loaded::Found::Game && keptNote_.steppedClock;
+  }
   // Whether this copy keeps its game (false: another copy does, or the
   // folder cannot be used).
-  bool keeping() const { return store_ && store_->access() == KeptStore::Access::Keeping; }
+  bool keeping() const {
+    return keptStore_ && keptStore_->access() == KeptStore::Access::Keeping;
+  }
 
   // What the player is to be told outside the story, each thing once: a
   // kept game that could not be read, another copy keeping the game, a
   // folder that cannot be written. Taken by the front end after the start
-  // and after every event.
+  // and after every event (with the rest of the news: takeNews()).
   std::vector<std::string> takeNotices();
+
+  // Everything to tell outside the story, gathered once for every front end.
+  struct News {
+    // At a start that goes on: "Your game from ... goes on." (or "has ended.").
+    std::string goesOn;
+    bool offersNewGame = false;  // the game went on, and a new one may replace it
+    std::vector<std::string> notices;
+    std::optional<std::string> place;  // a game over's place in the score record
+    // While the game as it stands is not kept: why (see keepTrouble()).
+    std::string trouble;
+    // goesOn, the notices and the place, in that order, each a paragraph.
+    std::string text() const;
+  };
+  // The notices and the game over's place, taken; the keep's trouble as
+  // it stands. (A start that goes on adds goesOn: played_game.h.)
+  News takeNews();
   // While the game as it stands is not kept because the last keep failed:
   // that, as it was first told (a front end that clears its notices at
   // every press shows it again); empty once a keep succeeds.
   std::string keepTrouble();
-  // After a game has ended: its place in the score record
-  // ("Your best: ...; this game: 4th of 12."), once; again once when that
-  // ended game is resumed.
-  std::optional<std::string> takeGameOver();
   // The score record for a short notice: how many games it holds and the
   // best of them, or why it cannot be read.
   std::string scoresNotice() const;
   // Called after every event, for a front end that tells things as they
-  // come (the window): then take them.
+  // come (the window, the page): then take them.
   void afterEveryEvent(std::function<void()> then) { eventDone_ = std::move(then); }
   // Whether writes are still on their way: a front end that waits for the
   // player (the terminal) looks again for notices once they are done.
-  bool writing() const { return inFlight_ > 0; }
+  bool writing() const { return queue_.writing(); }
 
   // Keeps what changed and waits until everything is written: at close and
   // on the ending signals. False when the game as it stands could not be
@@ -129,38 +146,42 @@ class KeptSession {
   bool finish();
   // Runs a job of the front end's own (writing its settings) where the
   // store writes, after what was asked before.
-  void writeLater(std::function<void()> job) { post(std::move(job)); }
+  void writeLater(std::function<void()> job) { queue_.post(std::move(job)); }
 
  private:
   class Forwarder;
   friend class Forwarder;
-  struct Pending;
 
   void noteChange() { dirty_ = true; }
   void noteStory(const std::string& text, bool replaced);
   void afterEvent(const Event& event);
   void startTracking(Game& game, StoryMark from);
+  void goOnFrom(const KeptStore::Loaded& kept, Game& game);
   void newStory(StoryMark from);
   void dropKept();
   void keepNow();
   void gameEnded();
-  void post(std::function<void()> job);
-  void run(std::function<void()> job);
   void takeWriterNotices();
   void tell(const std::string& notice) { notices_.push_back(notice); }
-  void tellFromWriter(const std::string& notice);
-  void keptNot(const std::string& error);
+  // After a game has ended: its place in the score record
+  // ("Your best: ...; this game: 4th of 12."), once; again once when that
+  // ended game is resumed.
+  std::optional<std::string> takeGameOver();
 
   Platform& screen_;
-  Store& files_;
+  Store& store_;  // where everything is kept
   ScoreRecord scores_;
-  std::unique_ptr<KeptStore> store_;
+  std::unique_ptr<KeptStore> keptStore_;  // the kept game in store_, once open
+  KeepQueue queue_;                       // goes before the kept store it writes to
   std::unique_ptr<Platform> forward_;
 
   Game* game_ = nullptr;
-  KeptStore::Loaded kept_;  // read by open, taken by resume
+  // The kept game as open read it, decoded once, until resume takes it.
+  KeptStore::Loaded kept_;
+  KeptState keptState_;
+  std::uint32_t keptFormat_ = 0;
+  KeptNote keptNote_;
   std::time_t keptAt_ = 0;
-  bool keptSteppedClock_ = false;
 
   // The story's mark, and the part of it not known to be kept: what
   // follows heldAt_. A copy that cannot keep holds all of its own story.
@@ -182,20 +203,10 @@ class KeptSession {
   bool tickOwedAtResume_ = false;
 
   std::vector<std::string> notices_;
+  std::vector<std::string> toldFromWriter_;  // the kinds of the writer's failures told
+  bool failureToldAtFinish_ = false;         // the last keep's failure, told as it ended
   std::optional<std::string> gameOver_;
   std::function<void()> eventDone_;
-
-  // Shared with the writer's thread.
-  std::mutex mutex_;
-  std::shared_ptr<Pending> open_;  // the keep the next one may join, while it waits
-  std::atomic<bool> writeFailed_{false};
-  std::atomic<bool> lastKeepFailed_{false};  // the last keep written failed
-  std::string lastKeepError_;
-  std::vector<std::string> writerNotices_;
-  std::vector<std::string> toldFromWriter_;
-  std::atomic<int> inFlight_{0};
-  std::uint64_t generation_ = 0;  // of the story: one more for each new one
-  std::uint64_t keptGeneration_ = 0, keptUpTo_ = 0;  // the story kept whole so far
 };
 
 }  // namespace mordavel

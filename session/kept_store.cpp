@@ -33,12 +33,6 @@ std::uint64_t KeptStore::storyReadFrom(const Marks& marks) {
   return std::min(checkpointOf(marks).length, tailOf(marks.story.length));
 }
 
-KeptStore::Loaded KeptStore::load(const MarkReader& mark) {
-  Loaded out = loadSnapshot(mark);
-  loadStory(out);
-  return out;
-}
-
 KeptStore::Loaded KeptStore::broken(const std::string& why) {
   Loaded out;
   out.found = Loaded::Found::Broken;

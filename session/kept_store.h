@@ -70,23 +70,21 @@ class KeptStore {
     std::string movedTo;     // Broken: where the game now lies (empty: it could not be moved)
     std::string moveError;   // Broken and not moved: why
   };
-  // Reads the snapshot and checks the story it names. mark reads a
+  // Reads the snapshot, and then checks the story it names, in two steps,
+  // so that a front end can show itself in between. mark reads a
   // snapshot's marks, or refuses the snapshot with the reason in why. A
-  // kept game that is refused is moved aside whole. After Found::Game the
-  // next keep appends to the story.
+  // kept game that is refused is moved aside whole: by loadSnapshot, or by
+  // loadStory, which may find the game Broken after all. After Found::Game
+  // the next keep appends to the story.
   using MarkReader =
       std::function<std::optional<Marks>(std::string_view snapshot, std::string& why)>;
-  Loaded load(const MarkReader& mark);
-  // The same in two steps, so that a front end can show itself in between:
-  // the snapshot (Found::Game, its story not read yet), then its story,
-  // which may find the game Broken after all.
   Loaded loadSnapshot(const MarkReader& mark);
   void loadStory(Loaded& loaded);
-  // Where load begins to read the story that marks name: nothing before it
+  // Where loadStory begins to read the story that marks name: nothing before it
   // is read. A store that brings its story in before it can read it (the
   // browser's) brings in what follows.
   static std::uint64_t storyReadFrom(const Marks& marks);
-  // Moves the game read by load aside after all, when the game itself
+  // Moves the game read aside after all, when the game itself
   // refuses its snapshot. Returns where it went (empty when it could not:
   // then nothing more is kept, so that it is not lost).
   std::string moveAside(std::string& error);
@@ -112,7 +110,7 @@ class KeptStore {
 
  private:
   bool unusable(const std::string& error);
-  // The kept game, moved aside (see load).
+  // The kept game, moved aside (see loadSnapshot).
   Loaded broken(const std::string& why);
 
   Store& store_;

@@ -2,7 +2,25 @@
 
 #include <utility>
 
+#include "app/game.h"
+
 namespace mordavel {
+
+ScoreLine scoreLineOf(Game& game, std::time_t when) {
+  const std::int32_t player = game.app.localPlayerID;
+  ScoreLine line;
+  line.when = when;
+  line.escaped = game.entities.GetEntityPtr(player) != nullptr;
+  line.score = game.players.GetScore(player);
+  line.rooms = static_cast<std::int32_t>(game.rooms.walk.entered.size());
+  for (const TPlayer& p : game.players.players())
+    if (p.id == player) line.kills = p.nFrags;
+  for (const t_inventory& held : game.inventory.lines())
+    if (held.EntityID == player &&
+        game.objectTypes.GetCategoryByID(held.itemID) == category::Treasure)
+      line.treasure += held.qty;
+  return line;
+}
 
 ScoreRecord::Read ScoreRecord::read() const {
   Read out;

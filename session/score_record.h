@@ -3,6 +3,7 @@
 // aside, never trusted or deleted, and a new one begins.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,11 @@
 #include "session/store.h"
 
 namespace mordavel {
+
+class Game;
+
+// The record's line for a game that has just ended at when.
+ScoreLine scoreLineOf(Game& game, std::time_t when);
 
 class ScoreRecord {
  public:

@@ -77,7 +77,7 @@ class Store {
   // thread of the store's own so that no press waits for a disk.
   virtual void later(std::function<void()> job) { job(); }
   // Waits until every job asked for has run.
-  virtual void settle() {}
+  virtual void waitForWrites() {}
 };
 
 }  // namespace mordavel

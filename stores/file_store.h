@@ -45,7 +45,7 @@ class FileStore : public Store {
   std::string where(Item item) const override;
 
   void later(std::function<void()> job) override { writer_.post(std::move(job)); }
-  void settle() override { writer_.drain(); }
+  void waitForWrites() override { writer_.drain(); }
 
  private:
   std::string folderOf(Item item) const;

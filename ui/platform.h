@@ -67,7 +67,11 @@ class Platform {
   // The story area: text is only ever added at the end, unchanged, and the
   // end stays in view.
   virtual void appendStory(const std::string& text) = 0;
-  // Replaces the whole story with text, top in view.
+  // Begins the story afresh with text, top in view: the story the game
+  // tells, and keeps, is text alone. The window replaces its story area; a
+  // front end that cannot take back what it has shown (the terminal's
+  // output, the page's story) shows text after it. No rule of the game
+  // calls it (TWindowMgr::SetStoryArea): the story is never cleared.
   virtual void setStory(const std::string& text) = 0;
   // Shows the JPEG picture at path, scaled to cover the panel. When the file
   // cannot be loaded the panel keeps what it showed; returns false then.

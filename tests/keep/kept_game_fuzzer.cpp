@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // game of an older format is kept again in this one, which must then give
   // itself back.
   if (!readKeptInfo(bytes).ok) __builtin_trap();
-  const std::string again = keepGame(game, result.info);
+  const std::string again = testing::keptBytes(game, result.info);
   if (result.format == kKeptFormat) {
     if (again != bytes) __builtin_trap();
   } else {
@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SteppedClock otherClock(1);
     Game other(otherPlatform, otherClock);
     const LoadResult reread = restoreGame(other, again);
-    if (!reread.ok || reread.format != kKeptFormat || keepGame(other, reread.info) != again)
+    if (!reread.ok || reread.format != kKeptFormat ||
+        testing::keptBytes(other, reread.info) != again)
       __builtin_trap();
   }
   for (std::uint32_t pick = 0; pick < 6; ++pick) {

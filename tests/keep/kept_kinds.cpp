@@ -8,6 +8,12 @@
 
 namespace mordavel::testing {
 
+std::string keptBytes(const Game& game, const KeptInfo& info) {
+  KeptState state = captureGame(game);
+  state.info = info;
+  return encodeKept(state);
+}
+
 std::vector<WidgetId> QuietPlatform::pressable() const {
   std::vector<WidgetId> out;
   for (const auto& [id, on] : buttons) out.push_back(id);
@@ -37,7 +43,7 @@ std::string playedSnapshot(std::uint32_t seed, int presses) {
   QuietGame g(seed);
   std::mt19937 pick(seed);
   for (int i = 0; i < presses; ++i) g.step(pick());
-  return keepGame(*g.game, KeptInfo{{1000u + seed, seed * 2654435761u}, 1700000000, "seed"});
+  return keptBytes(*g.game, KeptInfo{{1000u + seed, seed * 2654435761u}, 1700000000, "seed"});
 }
 
 namespace {

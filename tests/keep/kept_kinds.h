@@ -12,9 +12,14 @@
 
 #include "app/chance.h"
 #include "app/game.h"
+#include "keep/kept_game.h"
 #include "ui/platform.h"
 
 namespace mordavel::testing {
+
+// A whole game as bytes, as the session keeps it: captureGame() with info,
+// then encodeKept().
+std::string keptBytes(const Game& game, const KeptInfo& info = {});
 
 // A platform that keeps only what a player could press.
 class QuietPlatform : public Platform {

@@ -8,6 +8,7 @@
 
 #include "app/chance.h"
 #include "keep/kept_game.h"
+#include "keep/kept_kinds.h"
 #include "keep/kept_state.h"
 #include "support/game_dump.h"
 #include "support/play.h"
@@ -84,14 +85,15 @@ Played playBoth(std::uint32_t seed) {
     story += added;
     storySum.append(added);
     const std::string bytes =
-        keepGame(*kept->game, KeptInfo{storySum.mark(), 1700000000 + played.presses, ""});
+        testing::keptBytes(*kept->game,
+                           KeptInfo{storySum.mark(), 1700000000 + played.presses, ""});
     // Into a fresh game whose clock and dice start elsewhere.
     auto next = std::make_unique<Table>(seed ^ 0x5A5A5A5Au);
     const LoadResult result = restoreGame(*next->game, bytes);
     ASSERT_TRUE(result.ok) << "after the " << event << " of press " << played.presses << ": "
                            << result.reason;
     EXPECT_EQ(result.info.story, storySum.mark());
-    EXPECT_EQ(keepGame(*next->game, result.info), bytes) << "kept again, it differs";
+    EXPECT_EQ(testing::keptBytes(*next->game, result.info), bytes) << "kept again, it differs";
     kept = std::move(next);
 
     // Equal so far: only what this event told needs comparing.
@@ -149,7 +151,7 @@ TEST(KeptGame, RestoringShowsTheButtonsAndThePictureAsTheyWere) {
   testing::TestGame before;
   testing::play(before, "Take Sword");
   before.platform.tick();
-  const std::string bytes = keepGame(before.g());
+  const std::string bytes = testing::keptBytes(before.g());
 
   testing::TestGame after({}, false);
   ASSERT_TRUE(restoreGame(after.g(), bytes).ok);
@@ -173,7 +175,7 @@ TEST(KeptGame, AGameOverComesBackWithOnlyTheRestartAndTheOpeners) {
   ASSERT_TRUE(before.g().app.gameEnded);
 
   testing::TestGame after({}, false);
-  ASSERT_TRUE(restoreGame(after.g(), keepGame(before.g())).ok);
+  ASSERT_TRUE(restoreGame(after.g(), testing::keptBytes(before.g())).ok);
   EXPECT_TRUE(after.platform.labels().empty());
   for (WidgetId w : {widget::VisitURLBtn, widget::InstructionBtn, widget::RestartGameBtn})
     EXPECT_TRUE(after.platform.isVisible(w)) << w;
@@ -220,7 +222,7 @@ TEST(KeptGame, CarriesTheMapAndReadsAGameKeptBeforeIt) {
 TEST(KeptGame, WhatTheStoreNeedsIsReadWithoutAGame) {
   const KeptInfo info{{123456, 0xCAFEF00Du}, 1700000123, "window 800x600"};
   testing::TestGame game;
-  const LoadResult read = readKeptInfo(keepGame(game.g(), info));
+  const LoadResult read = readKeptInfo(testing::keptBytes(game.g(), info));
   ASSERT_TRUE(read.ok) << read.reason;
   EXPECT_EQ(read.info.story, info.story);
   EXPECT_EQ(read.info.keptAt, info.keptAt);
@@ -228,7 +230,8 @@ TEST(KeptGame, WhatTheStoreNeedsIsReadWithoutAGame) {
 
   // A note is cut to its bound rather than refused.
   const LoadResult longNote =
-      readKeptInfo(keepGame(game.g(), KeptInfo{{}, 0, std::string(kMaxNoteBytes + 10, 'n')}));
+      readKeptInfo(testing::keptBytes(game.g(),
+                                      KeptInfo{{}, 0, std::string(kMaxNoteBytes + 10, 'n')}));
   ASSERT_TRUE(longNote.ok) << longNote.reason;
   EXPECT_EQ(longNote.info.note, std::string(kMaxNoteBytes, 'n'));
 }

@@ -41,6 +41,13 @@ std::optional<KeptStore::Marks> readMarks(std::string_view snapshot, std::string
   return marks;
 }
 
+// The snapshot, then its story, as a start reads them.
+KeptStore::Loaded loadWhole(KeptStore& kept) {
+  KeptStore::Loaded loaded = kept.loadSnapshot(readMarks);
+  kept.loadStory(loaded);
+  return loaded;
+}
+
 // Lines of a long evening, about 40 bytes each.
 std::string longStory(std::size_t bytes) {
   std::string story;
@@ -72,7 +79,7 @@ class KeptStoryTest : public ::testing::Test {
   KeptStore::Loaded load() {
     const std::string snapshot = store_.items[Item::State];
     KeptStore kept(store_);
-    KeptStore::Loaded loaded = kept.load(readMarks);
+    KeptStore::Loaded loaded = loadWhole(kept);
     std::string why;
     if (loaded.found == Found::Game) {
       EXPECT_EQ(store_.storyReadFrom, KeptStore::storyReadFrom(*readMarks(snapshot, why)));
@@ -160,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(KeptStoryTest, SpoiledStory, ::testing::ValuesIn(kSpoil
 TEST_F(KeptStoryTest, AFailedAppendIsWrittenAgainFromWhereTheStoryIsWhole) {
   keep(kStory.size() - kTail);
   KeptStore kept(store_);
-  ASSERT_EQ(kept.load(readMarks).found, Found::Game);
+  ASSERT_EQ(loadWhole(kept).found, Found::Game);
   std::string story = kStory, error;
   const std::size_t whole = story.size();
   store_.failAt = static_cast<int>(store_.calls.size()) + 1;  // the next append
@@ -175,7 +182,7 @@ TEST_F(KeptStoryTest, AFailedAppendIsWrittenAgainFromWhereTheStoryIsWhole) {
       << error;
   EXPECT_EQ(store_.items[Item::Story], story);
   KeptStore again(store_);
-  const KeptStore::Loaded loaded = again.load(readMarks);
+  const KeptStore::Loaded loaded = loadWhole(again);
   ASSERT_EQ(loaded.found, Found::Game) << loaded.why;
   EXPECT_EQ(loaded.story, story.substr(loaded.storyAt));
 }

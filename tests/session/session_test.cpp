@@ -16,84 +16,22 @@
 #include "keep/kept_state.h"
 #include "session/kept_session.h"
 #include "session/recording_store.h"
-#include "support/recording_platform.h"
+#include "support/headless_game.h"
 
 namespace mordavel {
 namespace {
 
-using testing::RecordingPlatform;
 using testing::RecordingStore;
 using Item = Store::Item;
 
 constexpr std::uint32_t kSeed = 7;
 
-// One run of the game on a session, as the terminal plays it: a tick after
-// the start and after every move, each move a random choice of what is on
-// screen (the openers left out).
-class Play {
+// One run of the game, as the terminal plays it: the headless front end,
+// each move a choice of what is on screen that depends only on the story
+// so far (the openers left out).
+class Play : public testing::HeadlessGame {
  public:
-  explicit Play(RecordingStore& store, bool newGame = false)
-      : clock_(kSeed), session_(screen_, store) {
-    session_.open(newGame);
-    game_ = std::make_unique<Game>(session_.platform(), clock_);
-    resumed = session_.resume(*game_);
-    if (resumed) {
-      kept = session_.keptStory();
-    } else {
-      session_.startNew(*game_);
-      tick();
-    }
-    take();
-  }
-  ~Play() { session_.finish(); }
-
-  void tick() {
-    clock_.tick();
-    screen_.tick();
-    take();
-  }
-  // The press alone, its tick still to come.
-  void press() {
-    const std::vector<WidgetId> choices = screen_.playableChoices();
-    // The pick depends on the moves made, not on the run: a game that goes
-    // on picks as the one it goes on from would have.
-    std::mt19937 pick(kSeed + static_cast<std::uint32_t>(story().size()));
-    screen_.press(choices[pick() % choices.size()]);
-    take();
-  }
-  void move() {
-    press();
-    tick();
-  }
-  void pressFixed(WidgetId button) {
-    screen_.press(button);
-    take();
-  }
-  void finish() {
-    session_.finish();
-    take();
-  }
-
-  // The whole story: what was kept before this run, then what it told.
-  std::string story() const { return kept + screen_.story; }
-  bool ended() const { return game_->app.gameEnded; }
-  KeptSession& session() { return session_; }
-  const Game& game() const { return *game_; }
-
-  bool resumed = false;
-  std::string kept;
-  std::vector<std::string> notices;  // everything told outside the story
-
- private:
-  void take() {
-    for (std::string& notice : session_.takeNotices()) notices.push_back(std::move(notice));
-    if (auto place = session_.takeGameOver()) notices.push_back(*place);
-  }
-
-  RecordingPlatform screen_;
-  SteppedClock clock_;
-  KeptSession session_;
-  std::unique_ptr<Game> game_;
+  explicit Play(RecordingStore& store, bool newGame = false) : HeadlessGame(store, kSeed, newGame) {}
 };
 
 // The story of a game never left, after the start and after each move.
@@ -115,10 +53,10 @@ TEST(Session, AGameLeftAfterAnyMoveGoesOnAsIfItHadNeverBeenLeft) {
     {
       Play first(store);
       for (int m = 0; m < left; ++m) first.move();
-      EXPECT_TRUE(first.notices.empty()) << first.notices.front();
+      EXPECT_TRUE(first.told.empty()) << first.told.front();
     }
     Play second(store);
-    ASSERT_TRUE(second.resumed) << left;
+    ASSERT_TRUE(second.resumed()) << left;
     EXPECT_FALSE(second.session().tickOwed());
     EXPECT_EQ(second.kept, never[left]);
     for (int m = left; m < 12; ++m) second.move();
@@ -136,20 +74,19 @@ TEST(Session, AGameLeftBetweenAPressAndItsTickActsOnThatPressWhenItGoesOn) {
     first.finish();
   }
   {
+    // The start gives it the tick it is owed, before anything else.
     Play second(store);
-    ASSERT_TRUE(second.resumed);
+    ASSERT_TRUE(second.resumed());
     EXPECT_TRUE(second.session().tickOwed());
-    second.tick();
     EXPECT_EQ(second.story(), never[5]);
     for (int m = 5; m < 8; ++m) second.move();
     EXPECT_EQ(second.story(), never[8]);
     // Left again after a press whose tick changes nothing (the stats shown).
-    second.pressFixed(widget::StatsBtn);
+    second.press(widget::StatsBtn);
   }
   {
     Play third(store);
     ASSERT_TRUE(third.session().tickOwed());
-    third.tick();
   }
   // Once given, the tick is owed no more, even when it changed nothing.
   Play fourth(store);
@@ -183,7 +120,7 @@ TEST(Session, AGameKeptForALifetimeGoesOnReadingOnlyTheEndOfItsStory) {
   std::string whole;
   {
     Play second(store);
-    ASSERT_TRUE(second.resumed);
+    ASSERT_TRUE(second.resumed());
     EXPECT_LE(store.mostStoryRead, KeptStore::kReadPiece);
     EXPECT_LE(second.kept.size(), KeptStore::kStoryTail);
     EXPECT_GT(second.kept.size(), KeptStore::kStoryTail / 2);
@@ -196,7 +133,7 @@ TEST(Session, AGameKeptForALifetimeGoesOnReadingOnlyTheEndOfItsStory) {
 
   store.storyRead = 0;
   Play third(store);
-  ASSERT_TRUE(third.resumed);
+  ASSERT_TRUE(third.resumed());
   EXPECT_LE(store.storyRead, 3 * KeptStore::kStoryTail);
   EXPECT_EQ(whole.substr(whole.size() - third.kept.size()), third.kept);
   // What the window brings back when the player scrolls up, and a
@@ -220,6 +157,8 @@ TEST(Session, SaysWhenTheGameThatGoesOnWasKeptAndHowToStartAnother) {
                                           "\\d\\d:\\d\\d goes on; n starts a new game instead.")))
       << notice;
   EXPECT_EQ(again.session().goesOnNotice(), notice.substr(0, notice.find(';')) + ".");
+  // The start told it, without the key: this front end has none.
+  EXPECT_EQ(again.goesOn, again.session().goesOnNotice());
 }
 
 TEST(Session, AGameKeptBeforeTheMapGoesOnWithTheRoomsItsNoteRecalls) {
@@ -239,7 +178,7 @@ TEST(Session, AGameKeptBeforeTheMapGoesOnWithTheRoomsItsNoteRecalls) {
   store.items[Item::State] = encodeKept(k, 1);
 
   Play again(store);
-  ASSERT_TRUE(again.resumed) << (again.notices.empty() ? "" : again.notices[0]);
+  ASSERT_TRUE(again.resumed()) << (again.told.empty() ? "" : again.told[0]);
   std::vector<std::uint16_t> expected{k.currentRm};
   for (std::uint16_t room : {1, 2, 6})
     if (room != k.currentRm) expected.push_back(room);
@@ -265,7 +204,7 @@ TEST(Session, AKeptTimeNoGameCanHaveIsNotShown) {
     state.info.keptAt = when;
     store.items[Item::State] = encodeKept(state);
     Play again(store);
-    ASSERT_TRUE(again.resumed) << when;
+    ASSERT_TRUE(again.resumed()) << when;
     // The store in memory keeps no time of its own either.
     EXPECT_EQ(again.session().goesOnNotice(), "Your game goes on.") << when;
   }
@@ -280,7 +219,7 @@ TEST(Session, ANewGameInsteadKeepsTheOldOneAsTheBackupOnceItIsFirstKept) {
     old = first.story();
   }
   Play fresh(store, true);
-  EXPECT_FALSE(fresh.resumed);
+  EXPECT_FALSE(fresh.resumed());
   EXPECT_EQ(store.backup[Item::Story], old);
   EXPECT_EQ(store.items[Item::Story], fresh.story());
   EXPECT_EQ(fresh.story().rfind("Mordavel, v1.0", 0), 0u);
@@ -292,7 +231,7 @@ TEST(Session, ASecondCopyIsToldOnceAndKeepsNothing) {
   Play second(store);
   for (int m = 0; m < 3; ++m) second.move();
   second.finish();
-  EXPECT_EQ(second.notices, std::vector<std::string>{"Mordavel is already running and keeps your "
+  EXPECT_EQ(second.told, std::vector<std::string>{"Mordavel is already running and keeps your "
                                                      "game there: this game will not be kept."});
   EXPECT_TRUE(store.calls.empty());
 }
@@ -326,9 +265,9 @@ TEST_P(SpoiledGame, IsToldMovedAsideWholeAndANewGameIsKeptInItsPlace) {
   const RecordingStore::Items before = store.items;
   GetParam().spoil(store);
   Play next(store);
-  EXPECT_FALSE(next.resumed);
-  ASSERT_EQ(next.notices.size(), 1u);
-  EXPECT_EQ(next.notices[0], std::string("Your kept game could not be read (") + GetParam().why +
+  EXPECT_FALSE(next.resumed());
+  ASSERT_EQ(next.told.size(), 1u);
+  EXPECT_EQ(next.told[0], std::string("Your kept game could not be read (") + GetParam().why +
                                  "), so a new game begins. The old one is kept as game.broken-1.");
   ASSERT_EQ(store.aside.count("game.broken-1"), 1u);
   next.move();
@@ -349,8 +288,8 @@ TEST(Session, ABrokenGameThatCannotBeMovedAsideIsLeftAsItWasAndTheNewGameIsNotKe
   Play next(store);
   next.move();
   next.finish();
-  ASSERT_EQ(next.notices.size(), 1u);
-  EXPECT_EQ(next.notices[0],
+  ASSERT_EQ(next.told.size(), 1u);
+  EXPECT_EQ(next.told[0],
             "Your kept game could not be read (not a kept Mordavel game), nor moved aside (no room "
             "left for move aside state): it stays as it was, and this game will not be kept.");
   EXPECT_TRUE(store.items == before) << "the broken game was changed";
@@ -370,7 +309,7 @@ TEST(Session, EveryWriteThatFailsIsToldAndLeavesAWholeGameToGoOnFrom) {
       Play run(store);
       for (int m = 0; m < 8; ++m) run.move();
       run.finish();
-      notices = run.notices;
+      notices = run.told;
     }
     if (store.failed == 0) {
       EXPECT_GT(n, 8) << "fewer calls than moves";
@@ -384,14 +323,14 @@ TEST(Session, EveryWriteThatFailsIsToldAndLeavesAWholeGameToGoOnFrom) {
       EXPECT_EQ(notices, std::vector<std::string>{"Mordavel cannot keep your game (no room left "
                                                   "for lock game): you can play, but this game "
                                                   "will not be kept."});
-      EXPECT_FALSE(next.resumed);
+      EXPECT_FALSE(next.resumed());
       continue;
     }
     const std::string because = "(no room left for " + failedCall + ")";
     ASSERT_FALSE(notices.empty());
     EXPECT_EQ(notices[0], "Mordavel could not keep your game " + because +
                               ": it tries again after your next move.");
-    ASSERT_TRUE(next.resumed);
+    ASSERT_TRUE(next.resumed());
     // The last keep failing loses the last move, and the program says so as it ends.
     if (next.kept == never[7]) {
       EXPECT_EQ(notices, (std::vector<std::string>{
@@ -427,9 +366,9 @@ TEST(Session, AKeepThatFailsStaysToBeToldUntilOneLands) {
   EXPECT_FALSE(run.session().keepTrouble().empty()) << "the press alone keeps nothing";
   run.tick();
   EXPECT_EQ(run.session().keepTrouble(), "");
-  EXPECT_EQ(run.notices.size(), 1u) << "told once among the notices";
+  EXPECT_EQ(run.told.size(), 1u) << "told once among the notices";
   Play next(store);
-  ASSERT_TRUE(next.resumed);
+  ASSERT_TRUE(next.resumed());
   EXPECT_EQ(next.kept, run.story());
 }
 
@@ -451,11 +390,11 @@ TEST(Session, AGameOverGoesIntoTheRecordOnceAndIsKeptAsItEndedUntilItIsRestarted
   {
     Play run(store);
     playToTheEnd(run);
-    ASSERT_EQ(run.notices.size(), 1u);
+    ASSERT_EQ(run.told.size(), 1u);
     EXPECT_TRUE(std::regex_match(
-        run.notices[0],
+        run.told[0],
         std::regex("Your best: \\d+ on 20\\d\\d-\\d\\d-\\d\\d; this game: 1st of 1.")))
-        << run.notices[0];
+        << run.told[0];
     run.finish();
     EXPECT_FALSE(store.scoresLocked);
     ended = run.story();
@@ -463,15 +402,15 @@ TEST(Session, AGameOverGoesIntoTheRecordOnceAndIsKeptAsItEndedUntilItIsRestarted
   // The ended game comes back as it ended, its place told again; its
   // score is not recorded twice.
   Play next(store);
-  ASSERT_TRUE(next.resumed);
+  ASSERT_TRUE(next.resumed());
   EXPECT_TRUE(next.ended());
   EXPECT_EQ(next.story(), ended);
-  ASSERT_EQ(next.notices.size(), 1u);
-  EXPECT_EQ(next.notices[0].substr(next.notices[0].find(';')), "; this game: 1st of 1.");
+  ASSERT_EQ(next.told.size(), 1u);
+  EXPECT_EQ(next.told[0].substr(next.told[0].find(';')), "; this game: 1st of 1.");
   EXPECT_TRUE(std::regex_match(next.session().goesOnNotice("n"),
                                std::regex("Your game from [-0-9: ]+ has ended\\.")))
       << next.session().goesOnNotice("n");
-  next.pressFixed(widget::RestartGameBtn);
+  next.press(widget::RestartGameBtn);
   next.tick();
   next.finish();
   std::vector<ScoreLine> lines;
@@ -480,11 +419,11 @@ TEST(Session, AGameOverGoesIntoTheRecordOnceAndIsKeptAsItEndedUntilItIsRestarted
   EXPECT_EQ(lines.size(), 1u);
   // Restarted, it is a game again, on the same story.
   Play restarted(store);
-  ASSERT_TRUE(restarted.resumed);
+  ASSERT_TRUE(restarted.resumed());
   EXPECT_FALSE(restarted.ended());
   EXPECT_EQ(restarted.story().substr(0, ended.size()), ended);
   EXPECT_NE(restarted.story().find("Game has been reset.", ended.size()), std::string::npos);
-  EXPECT_TRUE(restarted.notices.empty()) << restarted.notices.front();
+  EXPECT_TRUE(restarted.told.empty()) << restarted.told.front();
 }
 
 TEST(Session, AScoreThatCannotBeRecordedIsToldAndGivenNoPlace) {
@@ -500,8 +439,8 @@ TEST(Session, AScoreThatCannotBeRecordedIsToldAndGivenNoPlace) {
     store.failAt = at + 1;
     Play run(store);
     playToTheEnd(run);
-    ASSERT_EQ(run.notices.size(), 1u) << failing;
-    EXPECT_EQ(run.notices[0],
+    ASSERT_EQ(run.told.size(), 1u) << failing;
+    EXPECT_EQ(run.told[0],
               std::string("Mordavel cannot keep your scores (no room left for ") + failing + ").");
     EXPECT_FALSE(store.scoresLocked);
   }

@@ -23,7 +23,6 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,7 +36,7 @@
 #include "stores/failing_calls.h"
 #include "stores/file_store.h"
 #include "support/files.h"
-#include "support/recording_platform.h"
+#include "support/headless_game.h"
 #include "support/temp_dir.h"
 
 namespace mordavel {
@@ -69,74 +68,43 @@ struct Home {
   }
 };
 
-// One run of the game, as the terminal plays it: a tick after the start
-// and after every move, each move a choice of what is on screen that
-// depends only on the story so far.
+// One run of the game, as the terminal plays it: the headless front end on
+// the real files, each move a choice of what is on screen that depends
+// only on the story so far. The player waits for each move to be written
+// before the next: which calls a game makes, and in what order, is then
+// the same every time.
 class Run {
  public:
-  explicit Run(const Home& home) : store_(home.store()), session_(screen_, *store_) {
-    session_.open(false);
-    game_ = std::make_unique<Game>(session_.platform(), clock_);
-    resumed = session_.resume(*game_);
-    if (resumed) {
-      kept = session_.keptStory();
-    } else {
-      session_.startNew(*game_);
-      tick();
-    }
-    take();
-  }
+  explicit Run(const Home& home) : store_(home.store()), game_(*store_, kSeed) {}
 
-  void move() {
-    const std::vector<WidgetId> choices = screen_.playableChoices();
-    std::mt19937 pick(kSeed + static_cast<std::uint32_t>(story().size()));
-    screen_.press(choices[pick() % choices.size()]);
-    take();
-    tick();
-  }
+  void move() { game_.move(); }
   void playToTheEnd() {
     for (int m = 0; m < kMostMoves && !ended(); ++m) move();
   }
   // Writes the settings where the session writes; written says how it went.
   void writeSettings(const WindowSettings& settings) {
-    session_.writeLater([this, settings] {
+    game_.session().writeLater([this, settings] {
       settingsWritten = KeptSettings(*store_).write(settings, settingsError);
     });
   }
   // Leaves the game, as the programs do at their end.
-  void leave() {
-    finished = session_.finish();
-    take();
-  }
+  void leave() { finished = game_.finish(); }
 
-  std::string story() const { return kept + screen_.story; }
-  bool ended() const { return game_->app.gameEnded; }
+  std::string story() const { return game_.story(); }
+  bool ended() const { return game_.ended(); }
+  bool resumed() const { return game_.resumed(); }
+  const std::string& kept() const { return game_.kept; }
+  // Told outside the story; the game over's place.
+  const std::vector<std::string>& notices() const { return game_.notices; }
+  const std::vector<std::string>& places() const { return game_.places; }
 
-  bool resumed = false, finished = true;
-  std::string kept;
-  std::vector<std::string> notices, places;  // told outside the story; the game over's place
+  bool finished = true;
   bool settingsWritten = false;
   std::string settingsError;
 
  private:
-  // The player waits for each move to be written before the next: which
-  // calls a game makes, and in what order, is then the same every time.
-  void tick() {
-    clock_.tick();
-    screen_.tick();
-    store_->settle();
-    take();
-  }
-  void take() {
-    for (std::string& notice : session_.takeNotices()) notices.push_back(std::move(notice));
-    if (auto place = session_.takeGameOver()) places.push_back(*place);
-  }
-
   std::unique_ptr<FileStore> store_;
-  testing::RecordingPlatform screen_;
-  SteppedClock clock_{kSeed};
-  KeptSession session_;
-  std::unique_ptr<Game> game_;
+  testing::HeadlessGame game_;
 };
 
 // What a player had kept before this game: settings and an earlier score.
@@ -158,14 +126,14 @@ struct Untouched {
 // What a run that has ended left and told.
 struct Told {
   explicit Told(const Run& run)
-      : resumed(run.resumed),
+      : resumed(run.resumed()),
         finished(run.finished),
         settingsWritten(run.settingsWritten),
-        kept(run.kept),
+        kept(run.kept()),
         story(run.story()),
         settingsError(run.settingsError),
-        notices(run.notices),
-        places(run.places) {}
+        notices(run.notices()),
+        places(run.places()) {}
   bool resumed, finished, settingsWritten;
   std::string kept, story, settingsError;
   std::vector<std::string> notices, places;
@@ -325,17 +293,17 @@ void failCall(const Untouched& game, int n, int error) {
   // The next start shows the game as it ended, or goes on from what is
   // kept, if anything, to the same end.
   Run next(home);
-  if (next.resumed && next.ended()) {
-    EXPECT_EQ(next.kept, game.stories[end]);
-  } else if (next.resumed) {
-    const auto at = moveOf(game, next.kept);
+  if (next.resumed() && next.ended()) {
+    EXPECT_EQ(next.kept(), game.stories[end]);
+  } else if (next.resumed()) {
+    const auto at = moveOf(game, next.kept());
     ASSERT_TRUE(at.has_value()) << "the kept game's story is no game's";
     EXPECT_LT(*at, end);
     next.playToTheEnd();
     EXPECT_EQ(next.story(), game.stories[end]);
     differs = true;
   }
-  EXPECT_TRUE(next.notices.empty()) << joined(next.notices);
+  EXPECT_TRUE(next.notices().empty()) << joined(next.notices());
   next.leave();
 
   if (differs) {

@@ -48,7 +48,11 @@ using testing::snapshotFor;
 
 class KeptStoreTest : public ::testing::Test {
  protected:
-  KeptStore::Loaded load(KeptStore& store) { return store.load(readMark); }
+  KeptStore::Loaded load(KeptStore& store) {
+    KeptStore::Loaded loaded = store.loadSnapshot(readMark);
+    store.loadStory(loaded);
+    return loaded;
+  }
 
   // Keeps a game whose story grew by each of parts in turn.
   void keepGame(KeptStore& store, const std::vector<std::string>& parts,

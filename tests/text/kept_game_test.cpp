@@ -17,6 +17,7 @@
 
 #include "app/game.h"
 #include "keep/kept_game.h"
+#include "keep/kept_kinds.h"
 #include "keep/kept_state.h"
 #include "support/recording_platform.h"
 #include "text/child.h"
@@ -250,7 +251,7 @@ void keepBrokenGame(const fs::path& game, const std::function<void(Game&)>& brea
   breakRule(broken);
   KeptInfo info;
   info.story = StoryChecksum::of(readBytes(game / "story"));
-  writeBytes(game / "state", keepGame(broken, info));
+  writeBytes(game / "state", testing::keptBytes(broken, info));
 }
 
 // The snapshot as the next version would frame it.

@@ -29,14 +29,14 @@ FltkGame::FltkGame(Chance& chance)
     : store_(stateFolder(), dataFolder(), configFolder()),
       session_(platform_, store_),
       settingsFile_(store_),
-      chance_(chance) {
+      played_(session_, chance) {
   platform_.onNewGame([this] { newGame(); });
   platform_.storyFrom(
       [this](std::uint64_t at, std::size_t length) { return session_.storyPart(at, length); });
   platform_.onShowScores([this] { showScores(); });
   platform_.onSettingsChanged([this] { settingsChanged(); });
-  platform_.onMap([this] { return game_ ? castleMap(*game_) : CastleMap{}; });
-  session_.afterEveryEvent([this] { tellNews(); });
+  platform_.onMap([this] { return played_.started() ? castleMap(played_.game()) : CastleMap{}; });
+  session_.afterEveryEvent([this] { tell(session_.takeNews()); });
 
   // Ctrl+C, a closed session or a kill end the game as the window's close
   // does, at the event loop's next turn, so that it is kept. A signal the
@@ -85,56 +85,33 @@ void FltkGame::start(bool freshGame, std::optional<std::uint32_t> seed) {
   if (const auto kept = settingsFile_.read(complaint)) keptSettings_ = *kept;
   if (!complaint.empty()) std::fprintf(stderr, "mordavel: %s\n", complaint.c_str());
   platform_.startWith(keptSettings_);
+  played_.start(*this, {freshGame || seed.has_value(), seed, ""});
+}
 
-  session_.open(freshGame || seed.has_value());
-  if (seed || session_.keptSteppedClock()) {
-    stepped_.emplace(seed.value_or(chance_.milliseconds()));
-    platform_.moveWithTheClock(&*stepped_);
-  }
-  // Builds every manager in order and opens the window.
-  game_ = std::make_unique<Game>(session_.platform(), chance());
-  if (!session_.resume(*game_)) {
-    session_.startNew(*game_);
-    tellNews();
-    return;
-  }
-  // The story as it was, its end in view: the kept story is the screen's,
-  // not the game's to tell again.
-  platform_.showKeptStory(session_.keptStory(), session_.keptStoryAt());
-  // It goes on after its last tick, or with the one it was left owing.
-  platform_.oweTick(session_.tickOwed());
-  // A game that had ended shows its end again, with its place: Restart
-  // Game goes on from it.
-  if (session_.keptEnded()) {
-    tellNews(session_.goesOnNotice());
-    return;
-  }
-  std::string text = session_.goesOnNotice();
-  for (const std::string& notice : session_.takeNotices()) text += "\n\n" + notice;
-  platform_.notify(text, {"New Game", [this] { newGame(); }});
+void FltkGame::showKeptStory(const std::string& story, std::uint64_t at) {
+  // The story as it was, its end in view. It goes on after its last tick,
+  // unless it was left owing one.
+  platform_.showKeptStory(story, at);
+  platform_.oweTick(false);
 }
 
 void FltkGame::newGame() {
-  game_.reset();
   platform_.clearForNewGame();
-  game_ = std::make_unique<Game>(session_.platform(), chance());
-  session_.startNew(*game_, true);
-  tellNews();
+  played_.startAnother(*this);
 }
 
-void FltkGame::tellNews(std::string text) {
+void FltkGame::tell(const KeptSession::News& news) {
   platform_.refreshMap();
   // A game over's place has had its time once the next game begins.
-  if (toldGameOver_ && game_ && !game_->app.gameEnded) {
+  if (toldGameOver_ && played_.started() && !played_.game().app.gameEnded) {
     platform_.closeNotice();
     toldGameOver_ = false;
   }
-  for (const std::string& notice : session_.takeNotices()) text += (text.empty() ? "" : "\n\n") + notice;
-  const auto place = session_.takeGameOver();
-  if (place) text += (text.empty() ? "" : "\n\n") + *place;
+  const std::string text = news.text();
   if (text.empty()) return;
-  platform_.notify(text);
-  toldGameOver_ = place.has_value();
+  platform_.notify(text, news.offersNewGame ? Notice::Action{"New Game", [this] { newGame(); }}
+                                            : Notice::Action{});
+  toldGameOver_ = news.place.has_value();
 }
 
 void FltkGame::showScores() { platform_.notify(session_.scoresNotice()); }

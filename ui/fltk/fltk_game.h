@@ -13,17 +13,18 @@
 #include "formats/settings.h"
 #include "session/kept_session.h"
 #include "session/kept_settings.h"
+#include "session/played_game.h"
 #include "stores/file_store.h"
 #include "ui/fltk/fltk_platform.h"
 
 namespace mordavel {
 
-class FltkGame {
+class FltkGame : private PlayedGame::Screen {
  public:
   // Ctrl+N in the window starts a new game here.
   explicit FltkGame(Chance& chance);
   // Keeps the game and the settings before it goes.
-  ~FltkGame();
+  ~FltkGame() override;
   FltkGame(const FltkGame&) = delete;
   FltkGame& operator=(const FltkGame&) = delete;
 
@@ -44,8 +45,13 @@ class FltkGame {
   FltkPlatform& platform() { return platform_; }
 
  private:
-  // What the session has to tell, in one notice, after text when given.
-  void tellNews(std::string text = {});
+  // The window at the start (PlayedGame::Screen).
+  void moveWithTheClock(SteppedClock* clock) override { platform_.moveWithTheClock(clock); }
+  void showKeptStory(const std::string& story, std::uint64_t at) override;
+  void owedTick() override { platform_.oweTick(true); }
+  // What the session has to tell, in one notice.
+  void tell(const KeptSession::News& news) override;
+
   void showScores();
   void settingsChanged();
   static void onSettingsQuiet(void* self);
@@ -60,12 +66,7 @@ class FltkGame {
   KeptSession session_;
   KeptSettings settingsFile_;
   WindowSettings keptSettings_;  // as the file holds them (or the usual ones)
-  Chance& chance_;
-  // A seeded game's clock, or a kept game's that had one: it is kept with
-  // the game, and the games after it go on with it.
-  std::optional<SteppedClock> stepped_;
-  Chance& chance() { return stepped_ ? *stepped_ : chance_; }
-  std::unique_ptr<Game> game_;  // goes before the platform it draws on
+  PlayedGame played_;  // goes before the platform it draws on
   int signalPipe_[2] = {-1, -1};
   bool toldGameOver_ = false;  // the notice shows a game over's place
 };

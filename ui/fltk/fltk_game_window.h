@@ -43,7 +43,7 @@ class GameWindow : public Fl_Double_Window {
     std::function<CastleMap()> map;       // the map of the game as it stands
     // Before a key picks its button: the game catches up with the tick
     // owed to the last press, which may change the buttons.
-    std::function<void()> settle;
+    std::function<void()> giveOwedTick;
   };
 
   // Opens at 800 by 600 wherever the desktop puts it, and can grow from

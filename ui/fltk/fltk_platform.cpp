@@ -116,7 +116,7 @@ void FltkPlatform::deliver(const Event& event) {
   // may come late, after the next press or the close: then it comes
   // first, so the story depends on the presses alone, never on how fast
   // they came.
-  if (event.kind != Event::Kind::Tick) settle();
+  if (event.kind != Event::Kind::Tick) giveOwedTick();
   // A seeded game's clock moves only at the tick owed, as in the terminal,
   // which ticks only then.
   if (event.kind == Event::Kind::Tick && handler_ && std::exchange(tickOwed_, false) && clock_)
@@ -127,12 +127,12 @@ void FltkPlatform::deliver(const Event& event) {
   if (window_) window_->settleFocus(event.kind == Event::Kind::Press);
 }
 
-void FltkPlatform::settle() {
+void FltkPlatform::giveOwedTick() {
   if (tickOwed_ && handler_) deliver(Event{Event::Kind::Tick});
 }
 
 void FltkPlatform::press(WidgetId id) {
-  settle();
+  giveOwedTick();
   if (window_ && window_->pressable(id)) deliver(Event{Event::Kind::Press, id});
 }
 
@@ -141,7 +141,7 @@ void FltkPlatform::openWindow(const std::string& title, const std::string& visit
   fl_open_display();  // labels are measured before the window shows
   GameWindow::Hooks hooks;
   hooks.press = [this](WidgetId id) { press(id); };
-  hooks.settle = [this] { settle(); };
+  hooks.giveOwedTick = [this] { giveOwedTick(); };
   hooks.close = [this] { deliver(Event{Event::Kind::Close}); };
   hooks.newGame = [this] {
     if (newGame_) newGame_();

@@ -99,7 +99,7 @@ class FltkPlatform : public Platform {
   void deliver(const Event& event);
   void showInstructions(const std::string& why);
   // Gives the game the tick it is owed, if any, now.
-  void settle();
+  void giveOwedTick();
   // A press of a button as it stands once the tick owed has come: one that
   // tick took away can no longer be pressed.
   void press(WidgetId id);

@@ -42,7 +42,7 @@ int GameWindow::handle(int event) {
 }
 
 bool GameWindow::onKey() {
-  if (hooks_.settle) hooks_.settle();
+  if (hooks_.giveOwedTick) hooks_.giveOwedTick();
   const int key = Fl::event_key();
   const int state = Fl::event_state();
   if (state & (FL_ALT | FL_META)) return false;

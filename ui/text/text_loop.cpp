@@ -12,6 +12,7 @@
 #include "os/safe_write.h"
 #include "os/xdg_dirs.h"
 #include "session/kept_session.h"
+#include "session/played_game.h"
 #include "session/score_record.h"
 #include "stores/file_store.h"
 #include "ui/text/text_input.h"
@@ -46,141 +47,140 @@ std::string lastMoveOf(const std::string& story) {
   return story.substr(from);
 }
 
-}  // namespace
-
-int playInTerminal(const TextOptions& options) {
-  if (options.scores) {
-    FileStore files(stateFolder(), dataFolder(), configFolder());
-    const ScoreRecord::Read record = ScoreRecord(files).read();
-    if (!record.problem.empty()) {
-      std::cerr << "mordavel-text: the score record cannot be read: " << record.problem << "\n";
-      return 1;
-    }
-    std::cout << recordTable(record.lines) << std::flush;
-    return std::cout ? 0 : 1;
-  }
-
-  SignalGuard signals;
-  std::string transcript;
-  // Every clock of a game is made before it starts: a seeded game's goes
-  // on with it when it is kept.
-  std::optional<SteppedClock> stepped;
-  Chance wallClock;
-  TextPlatform platform(STDOUT_FILENO, options.transcript.empty() ? nullptr : &transcript, nullptr);
+int listScores() {
   FileStore files(stateFolder(), dataFolder(), configFolder());
-  KeptSession session(platform, files);
-  session.open(options.newGame || options.seed.has_value());
-  if (options.seed || session.keptSteppedClock())
-    stepped.emplace(options.seed.value_or(wallClock.milliseconds()));
-  Chance& chance = stepped ? static_cast<Chance&>(*stepped) : wallClock;
-  platform.moveWithTheClock(stepped ? &*stepped : nullptr);
-
-  std::optional<Game> game;
-  game.emplace(session.platform(), chance);
-  const bool resumed = session.resume(*game);
-  const auto tellNotices = [&] {
-    for (const std::string& notice : session.takeNotices()) platform.say(notice);
-    if (const auto place = session.takeGameOver()) platform.say(*place);
-  };
-  if (resumed) {
-    platform.appendStory(lastMoveOf(session.keptStory()));
-    // A game left between a move and the tick after it gets that tick.
-    if (session.tickOwed()) platform.tick();
-    if (session.keptEnded()) {
-      // Its end again, then its place: r restarts it.
-      platform.say(session.goesOnNotice());
-      tellNotices();
-    } else {
-      tellNotices();
-      platform.say(session.goesOnNotice("n"));
-    }
-  } else {
-    // What the player must know comes before the story.
-    tellNotices();
-    session.startNew(*game);
-    // The window's timer ticks before the player can press anything, and
-    // once at least between two presses.
-    platform.tick();
-    tellNotices();
+  const ScoreRecord::Read record = ScoreRecord(files).read();
+  if (!record.problem.empty()) {
+    std::cerr << "mordavel-text: the score record cannot be read: " << record.problem << "\n";
+    return 1;
   }
-  platform.listChoices();
-  bool offerNewGame = resumed && !session.keptEnded();
+  std::cout << recordTable(record.lines) << std::flush;
+  return std::cout ? 0 : 1;
+}
 
-  int status = 0;
-  LineReader input(STDIN_FILENO, signals.waitMask());
+// The terminal at the start, and whenever the session has news.
+class TextScreen : public PlayedGame::Screen {
+ public:
+  explicit TextScreen(TextPlatform& platform) : platform_(platform) {}
+
+  void moveWithTheClock(SteppedClock* clock) override { platform_.moveWithTheClock(clock); }
+  void showKeptStory(const std::string& story, std::uint64_t) override {
+    platform_.appendStory(lastMoveOf(story));
+  }
+  void owedTick() override { platform_.tick(); }
+  // A line each. A game that goes on says so last, with how to start
+  // another; an ended game shows its end first, then its place.
+  void tell(const KeptSession::News& news) override {
+    const bool goesOnFirst = !news.offersNewGame;
+    if (goesOnFirst && !news.goesOn.empty()) platform_.say(news.goesOn);
+    for (const std::string& notice : news.notices) platform_.say(notice);
+    if (news.place) platform_.say(*news.place);
+    if (!goesOnFirst) platform_.say(news.goesOn);
+  }
+
+ private:
+  TextPlatform& platform_;
+};
+
+// Reads a line at a time and does what it says, until the game is left.
+class TextLoop {
+ public:
+  TextLoop(PlayedGame& played, TextScreen& screen, TextPlatform& platform, SignalGuard& signals)
+      : played_(played),
+        screen_(screen),
+        platform_(platform),
+        input_(STDIN_FILENO, signals.waitMask()),
+        offerNewGame_(played.resumed() && !played.session().keptEnded()) {}
+
+  // The exit status so far: 128 + the signal that ended it, or 0.
+  int run();
+
+ private:
+  void tellNews() { screen_.tell(played_.session().takeNews()); }
+  void obey(const std::string& line, bool cutShort);
+
+  PlayedGame& played_;
+  TextScreen& screen_;
+  TextPlatform& platform_;
+  LineReader input_;
+  bool offerNewGame_;
+};
+
+int TextLoop::run() {
   // A terminal echoes what is typed, and its Enter ends the line.
   const bool echoed = isatty(STDIN_FILENO) == 1;
   std::string line;
   bool cutShort = false;
-  while (!platform.ended() && platform.outputError() == 0) {
-    platform.flush();
-    const bool waiting = platform.openerBusy() || session.writing();
-    const LineReader::Got got = input.next(line, cutShort, waiting ? kCheckMs : -1);
+  while (!platform_.ended() && platform_.outputError() == 0) {
+    platform_.flush();
+    const bool waiting = platform_.openerBusy() || played_.session().writing();
+    const LineReader::Got got = input_.next(line, cutShort, waiting ? kCheckMs : -1);
     if (got == LineReader::Got::Quiet) {
       // Nothing typed: an opener may have ended meanwhile, or a keep that
       // failed has something to tell. (No tick: the dice depend only on
       // what is typed.)
-      platform.tellOpenerFailures();
-      tellNotices();
+      platform_.tellOpenerFailures();
+      tellNews();
       continue;
     }
-    if (got == LineReader::Got::Signal) {
-      status = 128 + SignalGuard::caught();
-      break;
-    }
+    if (got == LineReader::Got::Signal) return 128 + SignalGuard::caught();
     if (got == LineReader::Got::End) {
-      platform.close();
+      platform_.close();
       break;
     }
-    platform.recordInput(line, cutShort, echoed);
-    // n, read as a choice would be, while the game that went on is untouched.
-    if (offerNewGame && !cutShort &&
-        readCommand(line, {{'n', widget::None, ""}}).kind == TextCommand::Kind::Press) {
-      offerNewGame = false;
-      game.reset();
-      game.emplace(session.platform(), chance);
-      session.startNew(*game, true);
-      platform.tick();
-      tellNotices();
-      platform.listChoices(true);
-      continue;
-    }
-    const TextCommand command = cutShort ? TextCommand{} : readCommand(line, platform.choices());
-    if (command.kind == TextCommand::Kind::Press) offerNewGame = false;
-    switch (command.kind) {
-      case TextCommand::Kind::List:
-        platform.listAllChoices();
-        break;
-      case TextCommand::Kind::Map: {
-        // Told outside the story, as the choices are: the kept story never
-        // holds it.
-        std::string map = "Map:";
-        for (const std::string& mapLine : mapLines(castleMap(*game))) map += "\n" + mapLine;
-        platform.say(map);
-        break;
-      }
-      case TextCommand::Kind::Quit:
-        platform.close();
-        break;
-      case TextCommand::Kind::Press:
-        platform.press(command.id);
-        platform.tick();
-        tellNotices();
-        platform.listChoices();
-        break;
-      case TextCommand::Kind::Refuse:
-        platform.refuseLine();
-        break;
-    }
+    platform_.recordInput(line, cutShort, echoed);
+    obey(line, cutShort);
   }
+  return 0;
+}
+
+void TextLoop::obey(const std::string& line, bool cutShort) {
+  // n, read as a choice would be, while the game that went on is untouched.
+  if (offerNewGame_ && !cutShort &&
+      readCommand(line, {{'n', widget::None, ""}}).kind == TextCommand::Kind::Press) {
+    offerNewGame_ = false;
+    played_.startAnother(screen_);
+    platform_.listChoices(true);
+    return;
+  }
+  const TextCommand command = cutShort ? TextCommand{} : readCommand(line, platform_.choices());
+  switch (command.kind) {
+    case TextCommand::Kind::List:
+      platform_.listAllChoices();
+      break;
+    case TextCommand::Kind::Map: {
+      // Told outside the story, as the choices are: the kept story never
+      // holds it.
+      std::string map = "Map:";
+      for (const std::string& mapLine : mapLines(castleMap(played_.game()))) map += "\n" + mapLine;
+      platform_.say(map);
+      break;
+    }
+    case TextCommand::Kind::Quit:
+      platform_.close();
+      break;
+    case TextCommand::Kind::Press:
+      offerNewGame_ = false;
+      platform_.press(command.id);
+      platform_.tick();
+      tellNews();
+      platform_.listChoices();
+      break;
+    case TextCommand::Kind::Refuse:
+      platform_.refuseLine();
+      break;
+  }
+}
+
+// Whatever ended the game, it is kept before the program ends; a keep
+// that failed is told, and in the exit status, as is output that failed.
+int finishInTerminal(KeptSession& session, TextPlatform& platform, const TextOptions& options,
+                     const std::string& transcript, int status) {
   SignalGuard::forget();
   platform.flush();
-  // Whatever ended the game, it is kept before the program ends; a keep
-  // that failed is told, and in the exit status.
   if (!session.finish() && status == 0) status = 3;
   for (const std::string& notice : session.takeNotices())
     std::cerr << "mordavel-text: " << notice << "\n";
-
   if (platform.outputError() != 0) {
     std::cerr << "mordavel-text: cannot write to standard output: "
               << std::strerror(platform.outputError()) << "\n";
@@ -195,6 +195,24 @@ int playInTerminal(const TextOptions& options) {
     }
   }
   return status;
+}
+
+}  // namespace
+
+int playInTerminal(const TextOptions& options) {
+  if (options.scores) return listScores();
+  SignalGuard signals;
+  std::string transcript;
+  TextPlatform platform(STDOUT_FILENO, options.transcript.empty() ? nullptr : &transcript, nullptr);
+  FileStore files(stateFolder(), dataFolder(), configFolder());
+  KeptSession session(platform, files);
+  Chance wallClock;
+  PlayedGame played(session, wallClock);
+  TextScreen screen(platform);
+  played.start(screen, {options.newGame || options.seed.has_value(), options.seed, "n"});
+  platform.listChoices();
+  const int status = TextLoop(played, screen, platform, signals).run();
+  return finishInTerminal(session, platform, options, transcript, status);
 }
 
 }  // namespace mordavel

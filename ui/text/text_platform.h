@@ -31,7 +31,8 @@ class TextPlatform : public Platform {
   void endProgram() override { ended_ = true; }
 
   void appendStory(const std::string& text) override { write(text); }
-  // A terminal cannot take back what it printed: the new story follows.
+  // A terminal cannot take back what it printed: the new story follows
+  // (as platform.h allows).
   void setStory(const std::string& text) override { write(text); }
   // No picture in a terminal.
   bool showPicture(const std::string&) override { return false; }

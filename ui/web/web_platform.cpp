@@ -3,11 +3,12 @@
 #include <emscripten/emscripten.h>
 
 #include <chrono>
-#include <limits>
-#include <memory>
+#include <optional>
+#include <utility>
 
 #include "app/game.h"
 #include "session/kept_session.h"
+#include "session/played_game.h"
 #include "ui/web/web_store.h"
 #include "ui/window_mgr.h"
 
@@ -43,30 +44,41 @@ namespace mordavel {
 namespace {
 
 // One game for the page's whole life: the page calls in with every event.
-struct PageGame {
-  std::unique_ptr<SteppedClock> stepped;
+struct PageGame : PlayedGame::Screen {
   PageClock wallClock;
   WebStore store;
   WebPlatform platform;
   KeptSession session{platform, store};
-  std::unique_ptr<Game> game;
+  PlayedGame played{session, wallClock};
+  // A seed from the page's address makes the dice of a new game repeat, as
+  // the terminal's --seed does; a kept game goes on with its own.
+  std::optional<std::uint32_t> seed;
+  bool troubleShown = false;
 
+  void moveWithTheClock(SteppedClock* clock) override { platform.moveWithTheClock(clock); }
+  // The kept story's end, shown; what comes before it is in the store.
+  void showKeptStory(const std::string& story, std::uint64_t at) override {
+    page_kept_story_at(static_cast<double>(at));
+    platform.appendStory(story);
+    platform.show();
+  }
+  // As in the window, a tick comes before the first press can.
+  void owedTick() override { platform.tick(); }
   // What the session has to tell, in one notice.
-  void tellNews(std::string text = {}, bool offerNewGame = false) {
-    for (const std::string& notice : session.takeNotices())
-      text += (text.empty() ? "" : "\n\n") + notice;
-    if (const auto place = session.takeGameOver()) text += (text.empty() ? "" : "\n\n") + *place;
+  void tell(const KeptSession::News& news) override {
+    KeptSession::News shown = news;
+    const bool seedNotUsed = seed && !news.goesOn.empty();
+    if (seedNotUsed) shown.goesOn += " " + KeptSession::seedNotUsedNotice(*seed, "New game");
+    std::string text = shown.text();
     // The page clears its notice at every press: one that the game is not
     // kept stays until it is, and goes then.
-    const bool troubleBefore = troubleShown;
-    troubleShown = false;
+    const bool troubleBefore = std::exchange(troubleShown, false);
     if (text.empty()) {
-      text = session.keepTrouble();
+      text = news.trouble;
       troubleShown = !text.empty();
     }
-    if (!text.empty() || troubleBefore) platform.notify(text, offerNewGame);
+    if (!text.empty() || troubleBefore) platform.notify(text, news.offersNewGame || seedNotUsed);
   }
-  bool troubleShown = false;
 };
 PageGame* thePage = nullptr;
 
@@ -148,58 +160,34 @@ void WebPlatform::flush(bool pressed) {
   visibleChanged_ = false;
 }
 
-double keptStoryReadFrom() {
-  WebStore store;
-  const Store::Read state = store.read(Store::Item::State, KeptStore::kMaxSnapshot);
-  if (state.outcome != Store::Read::Outcome::Read) return -1;
-  const std::uint64_t from = KeptSession::storyReadFrom(state.bytes);
-  return from == std::numeric_limits<std::uint64_t>::max() ? -1 : static_cast<double>(from);
-}
-
-const Game* gameInPage() { return thePage ? thePage->game.get() : nullptr; }
-
-void playInPage() {
+// The page asks where the kept story is read from before it starts the
+// game: the kept game is opened (and its snapshot read) once, then.
+void openInPage() {
   if (thePage) return;
   thePage = new PageGame;
+  if (const double seed = page_seed(); seed >= 0) thePage->seed = static_cast<std::uint32_t>(seed);
+  thePage->played.open({page_new_game_asked() != 0, thePage->seed, ""});
+}
+
+double keptStoryReadFrom() {
+  openInPage();
+  const std::optional<std::uint64_t> from = thePage->session.keptStoryReadFrom();
+  return from ? static_cast<double>(*from) : -1;
+}
+
+const Game* gameInPage() {
+  return thePage && thePage->played.started() ? &thePage->played.game() : nullptr;
+}
+
+void playInPage() {
+  openInPage();
   PageGame& page = *thePage;
-  page.session.open(page_new_game_asked() != 0);
-  // A seed from the page's address makes the dice of a new game repeat, as
-  // the terminal's --seed does, and a kept game that had such dice goes on
-  // with them; otherwise they follow the wall clock.
-  const double seed = page_seed();
-  if (seed >= 0 || page.session.keptSteppedClock()) {
-    page.stepped = std::make_unique<SteppedClock>(seed >= 0 ? static_cast<std::uint32_t>(seed)
-                                                            : page.wallClock.milliseconds());
-    page.platform.moveWithTheClock(page.stepped.get());
-  }
-  Chance& chance = page.stepped ? static_cast<Chance&>(*page.stepped) : page.wallClock;
-  page.game = std::make_unique<Game>(page.session.platform(), chance);
-  // The kept game goes on as it was kept, after its last tick.
-  if (page.session.resume(*page.game)) {
-    // The kept story's end, shown; what comes before it is in the store.
-    page_kept_story_at(static_cast<double>(page.session.keptStoryAt()));
-    page.platform.appendStory(page.session.keptStory());
-    page.platform.show();
-    // A game left between a press and its tick gets that tick first, and
-    // what it tells follows the notice that the game goes on.
-    if (page.session.tickOwed()) page.platform.tick();
-    std::string goesOn = page.session.goesOnNotice();
-    if (seed >= 0)
-      goesOn += " " + KeptSession::seedNotUsedNotice(static_cast<std::uint32_t>(seed), "New game");
-    // A game that had ended shows its end and its place: Restart Game goes
-    // on from it.
-    page.tellNews(goesOn, !page.session.keptEnded() || seed >= 0);
-  } else {
-    page.tellNews();
-    page.session.startNew(*page.game);
-    // As in the window, a tick comes before the first press can.
-    page.platform.tick();
-    page.tellNews();
-    // A new game is read from its title on.
-    page_show_start();
-  }
+  if (page.played.started()) return;
+  page.played.start(page);
+  // A new game is read from its title on.
+  if (!page.played.resumed()) page_show_start();
   // From now on, what each event has to tell is told after it.
-  page.session.afterEveryEvent([&page] { page.tellNews(); });
+  page.session.afterEveryEvent([&page] { page.tell(page.session.takeNews()); });
 }
 
 }  // namespace mordavel

@@ -31,7 +31,8 @@ class WebPlatform : public Platform {
   void endProgram() override {}
 
   void appendStory(const std::string& text) override { pending_ += text; }
-  // The story area only grows; a replaced story follows what was there.
+  // The page's story only grows: a story begun afresh follows what was
+  // there (as platform.h allows).
   void setStory(const std::string& text) override { pending_ += text; }
   // The browser decodes the picture later; a picture that fails to load
   // leaves the panel as it was.
@@ -70,8 +71,9 @@ class WebPlatform : public Platform {
 // Starts the game in the page, with the dice of the page's ?seed= when it
 // has one; the game lives until the page is closed.
 void playInPage();
-// Where the game will begin to read its kept story, in bytes, so that the
-// page brings that part in from the storage first; -1 when it reads none.
+// Opens the kept game, and says where the game will begin to read its kept
+// story, in bytes, so that the page brings that part in from the storage
+// first; -1 when it reads none. Asked before playInPage.
 double keptStoryReadFrom();
 // The game the page plays; nullptr before it starts.
 const Game* gameInPage();
