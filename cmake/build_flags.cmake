@@ -1,7 +1,7 @@
 # How the options go together, and the compiler flags they ask for. The
-# sanitizer build covers everything without FLTK (the core, the terminal
-# game, the picture loader and their tests); FLTK and X11 are not built with
-# the sanitizers.
+# sanitizer build covers everything, the window and its tests included
+# (FLTK's and X11's own libraries are not instrumented); tools/test.sh makes
+# it with clang, so that both compilers check the code.
 if(MORDAVEL_WEB)
   set(MORDAVEL_WINDOW OFF)
   set(MORDAVEL_TESTS OFF)
@@ -16,7 +16,6 @@ if(MORDAVEL_TESTS AND NOT GTest_FOUND)
                       "run tools/install-deps.sh, or configure with -DMORDAVEL_TESTS=OFF")
 endif()
 if(MORDAVEL_SANITIZE)
-  set(MORDAVEL_WINDOW OFF)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
 endif()
@@ -32,4 +31,7 @@ if(MORDAVEL_FUZZ)
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
-add_compile_options(-Wall -Wextra)
+add_compile_options(-Wall -Wextra -Wshadow)
+if(MORDAVEL_WERROR)
+  add_compile_options(-Werror)
+endif()

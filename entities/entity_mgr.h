@@ -80,9 +80,10 @@ class t_EntityMgr {
   std::uint8_t takeObject(std::int32_t id, std::int32_t roomNum, std::int32_t takerID);
   int AskEntity(std::int32_t id);
 
-  // Room listing and action hints.
+  // Room listing, and the action buttons for what is in the room (after the
+  // movement buttons, which every caller adds first).
   std::string showRoomEntities(std::int32_t roomNum);
-  std::string getHints(std::int32_t roomNum);
+  void getHints(std::int32_t roomNum);
 
   // Survival and turn processing.
   int DoSurvival(std::int32_t id);

@@ -30,7 +30,7 @@ std::string t_EntityMgr::showRoomEntities(std::int32_t roomNum) {
   return text + (listed ? "\n\n" : "\n");
 }
 
-std::string t_EntityMgr::getHints(std::int32_t roomNum) {
+void t_EntityMgr::getHints(std::int32_t roomNum) {
   auto& window = game_.window;
   for (const t_entity& e : entities_) {
     if (!visibleIn(e, roomNum)) continue;
@@ -40,7 +40,6 @@ std::string t_EntityMgr::getHints(std::int32_t roomNum) {
     if (isEnemy(e)) window.Window_Main_Create_Choice_Btn(action::Fight, e.id, "Fight the " + e.name);
     if (e.isUsable == 1) window.Window_Main_Create_Choice_Btn(action::Use, e.id, "Use " + e.name);
   }
-  return "";
 }
 
 }  // namespace mordavel

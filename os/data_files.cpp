@@ -103,12 +103,6 @@ FoundFile findDocument(const std::string& name) {
   return findIn(name, {installedDocumentFolder()});
 }
 
-std::string locateDataFile(const std::string& relativeName) {
-  return findDataFile(relativeName).path;
-}
-
-std::string locateDocument(const std::string& name) { return findDocument(name).path; }
-
 std::string notFoundText(const std::string& name, const FoundFile& file) {
   std::string places;
   for (std::size_t i = 0; i < file.looked.size(); ++i)

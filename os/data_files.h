@@ -31,10 +31,6 @@ FoundFile findDataFile(const std::string& relativeName);
 // The same for a document ("Mordavel_Readme.pdf").
 FoundFile findDocument(const std::string& name);
 
-// Just the path of findDataFile and findDocument.
-std::string locateDataFile(const std::string& relativeName);
-std::string locateDocument(const std::string& name);
-
 // The folder looked in after the working folder: the installed copies
 // found from the executable's own location, or the source tree for a
 // program in its build folder; empty when the executable cannot be found.

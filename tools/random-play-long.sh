@@ -12,6 +12,7 @@ source "$(dirname "$0")/usage.sh"
 cd "$(dirname "$0")/.."
 build="${1:-build-sanitize}"
 bash tools/install-deps.sh build-essential cmake libjpeg-dev googletest libgtest-dev
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DMORDAVEL_SANITIZE=ON -DMORDAVEL_TESTS=ON >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DMORDAVEL_SANITIZE=ON -DMORDAVEL_TESTS=ON \
+  -DMORDAVEL_WINDOW=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target mordavel_core_tests
 MORDAVEL_RANDOM_PLAY=long "$build/tests/core/mordavel_core_tests" --gtest_filter='RandomPlay.*'

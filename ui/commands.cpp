@@ -81,11 +81,12 @@ void TWindowMgr::TakeAction(std::int32_t target) {
 }
 
 void TWindowMgr::UseAction(std::int32_t target) {
-  // Using the elixir (object type 6) first runs its story, trigger 7: the
-  // player takes the chance.
+  // Using the elixir (object type 6) first activates trigger 7, a treasure
+  // chance (castle/trigger_mgr.cpp): a treasure may turn up.
   constexpr std::int32_t kElixir = 6;
-  constexpr std::uint16_t kElixirStory = 7;
-  if (game_.entities.GetObjectType(target) == kElixir) game_.triggers.Activate(kElixirStory);
+  constexpr std::uint16_t kElixirTreasureChance = 7;
+  if (game_.entities.GetObjectType(target) == kElixir)
+    game_.triggers.Activate(kElixirTreasureChance);
   game_.entities.UseItem(target);
   game_.app.displayWhatNow();
 }

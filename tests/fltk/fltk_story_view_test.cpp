@@ -154,6 +154,14 @@ class SideBySide : public ::testing::Test {
     return serveWhile({"xclip", "-o", "-selection", "clipboard"});
   }
 
+  // What the view holds (FLTK hands over a copy for us to free).
+  std::string held() const {
+    char* text = viewText_.text();
+    std::string out(text);
+    std::free(text);
+    return out;
+  }
+
   std::string serveWhile(const std::vector<std::string>& args) {
     auto out = std::async(std::launch::async, [args] { return run(args); });
     while (out.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) Fl::wait(0.01);
@@ -181,7 +189,7 @@ TEST_P(StoryViewAtLength, ShowsWhatTheStockDisplayShows) {
   view_->replace(text.substr(0, length - grown));
   for (std::size_t at = length - grown; at < length; at += kPress)
     bothAppend(text.substr(at, std::min<std::size_t>(kPress, length - at)));
-  ASSERT_EQ(std::string(viewText_.text()), text.substr(0, length));
+  ASSERT_EQ(held(), text.substr(0, length));
   EXPECT_TRUE(view_->pinned()) << "the view still counts the whole story on every append";
   EXPECT_TRUE(sameOnScreen(label + " at the end"));
 
@@ -306,12 +314,6 @@ class HeldByItsEnd : public SideBySide {
     for (std::size_t at = 0; at < story_.size(); at += kPress) view_->append(story_.substr(at, kPress));
   }
 
-  std::string held() const {
-    char* text = viewText_.text();
-    std::string out(text);
-    std::free(text);
-    return out;
-  }
   // Scrolls to the top of what the view holds, as the scroll bar does
   // when the player drags it there.
   void scrollToTheTop() {

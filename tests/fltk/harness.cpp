@@ -92,7 +92,7 @@ bool waitFor(const std::function<bool()>& condition) {
   return condition();
 }
 
-std::string copyAllAt(const std::string& window, int x, int y) {
+std::optional<std::string> copyAllAt(const std::string& window, int x, int y) {
   const std::string marker = "(clipboard not yet taken by the game)";
   mordavel::testing::run(command({"xclip", "-i", "-selection", "clipboard"}), marker);
   run({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click",
@@ -102,7 +102,7 @@ std::string copyAllAt(const std::string& window, int x, int y) {
     if (!text.empty() && text != marker) return text;
     pause();
   }
-  return {};
+  return std::nullopt;
 }
 
 WindowManager::WindowManager() {
@@ -238,12 +238,16 @@ std::string RunningGame::story() {
   const std::optional<Rect> focus = focusedButton(window);
   // Keys sent before the window is ready are lost: copy again until the
   // clipboard answers.
-  std::string text;
-  waitFor([&] { return !(text = copyAllAt(window, kStory.x + 200, kStory.y + 300)).empty(); });
+  std::optional<std::string> text;
+  waitFor([&] { return (text = copyAllAt(window, kStory.x + 200, kStory.y + 300)).has_value(); });
+  if (!text && !endedUnasked()) {
+    ADD_FAILURE() << "the story area put nothing on the clipboard within " << kPatience.count()
+                  << " s";
+  }
   // A click elsewhere in the area lets go of the selection again.
   click(kStory.x + 100, kStory.y + 580);
   if (focus && !focusedButton(window)) focusAgain(*focus);
-  return text;
+  return text.value_or("");
 }
 
 void RunningGame::focusAgain(const Rect& button) {

@@ -145,10 +145,11 @@ bool askToClose(const std::string& display, const std::string& window);
 std::optional<Rect> focusedButton(const std::string& window);
 
 // Clicks at (x, y) into the text area of a window, selects all with ctrl+a
-// and copies with ctrl+c: the text copied, or "" when the window put
-// nothing new on the clipboard within half a second. A marker put on the
-// clipboard first tells the text just copied from an older one.
-std::string copyAllAt(const std::string& window, int x, int y);
+// and copies with ctrl+c: the text copied, or nothing when the window put
+// nothing new on the clipboard within half a second (which never means an
+// empty text). A marker put on the clipboard first tells the text just
+// copied from an older one.
+std::optional<std::string> copyAllAt(const std::string& window, int x, int y);
 
 // Fake: an opener that notes what it was asked to open and succeeds;
 // Failing: one that notes it, waits for RunningGame::releaseOpener() (20 s
@@ -208,7 +209,8 @@ class RunningGame {
   // notice, near the picture's top, is not in the way).
   void keys(const std::string& keys);
 
-  // The whole story area, through the clipboard. Reading clicks into the
+  // The whole story area, through the clipboard; a story area that never
+  // answers fails the test. Reading clicks into the
   // story area, which takes the keyboard focus: the focus is put back on
   // the button that had it, with Tab or Shift+Tab (unless the game has
   // moved it meanwhile, as it does when its buttons change at a tick).

@@ -1,12 +1,14 @@
 // The harness itself: a game that ends before its window shows fails the
 // test at once, with its exit status and what it wrote, and only once;
-// nothing waits out the patience for a window that cannot come. Reading
-// the story leaves the focus where it was.
+// nothing waits out the patience for a window that cannot come. A window
+// that never answers a read fails it. Reading the story leaves the focus
+// where it was.
 #include <gtest/gtest-spi.h>
 
 #include <fstream>
 
 #include "fltk/harness.h"
+#include "fltk/notice.h"
 
 namespace mordavel::window_testing {
 namespace {
@@ -44,6 +46,17 @@ TEST(Harness, AGameThatEndsAtOnceFailsOnceWithItsStatusAndOutput) {
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took.count(), 5.0) << "a wait ran its course for a game that had ended";
   }
+}
+
+// A notice that is up but never answers the copy (xmessage, standing in
+// for one) fails the test, saying so: its silence never reads as no notice.
+TEST(Harness, ANoticeThatNeverAnswersTheCopyFailsSayingSo) {
+  Command silent({"xmessage", "-title", kNotice, "-geometry", "+0+0",
+                  "a notice\nwhose text\ncannot\nbe copied\n\n\n"});
+  Process notice(silent);
+  ASSERT_TRUE(waitFor([] { return !visibleWindow(kNotice).empty(); })) << notice.sofar().told();
+  EXPECT_NONFATAL_FAILURE(noticeText(), "is up but put nothing on the clipboard");
+  notice.stop(SIGTERM);
 }
 
 // Reading the story clicks into it; the focus is back on the button that

@@ -44,8 +44,8 @@ void XServer::start(int depth, const std::string& size) {
   const int fd = ConnectionNumber(d);
   fcntl(fd, F_SETFD, FD_CLOEXEC);  // the game and the tools must not share it
   ucred peer{};
-  socklen_t size = sizeof peer;
-  ASSERT_EQ(getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size), 0) << strerror(errno);
+  socklen_t peerSize = sizeof peer;
+  ASSERT_EQ(getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peerSize), 0) << strerror(errno);
   ASSERT_EQ(peer.pid, xvfb_->pid()) << "display " << display << " is served by process "
                                     << peer.pid << ", not by our Xvfb " << xvfb_->pid();
   started_ = true;
