@@ -23,12 +23,13 @@ play=(
 # tests run (tests/web/package.json), Google Benchmark and GNU time (the
 # benchmarks are built with the tests, and a short round of the lifetime
 # bench runs there) and clang with its fuzzer runtime (the picture fuzzer
-# runs a short while in the tests).
+# runs a short while in the tests), and ccache, which keeps what the test
+# command compiled for its next run.
 tests=(
   googletest libgtest-dev
   xvfb xdotool xclip x11-utils imagemagick procps appstream openbox wmctrl
   emscripten chromium chromium-driver python3-selenium nodejs npm
-  libbenchmark-dev time clang-14 libclang-rt-14-dev
+  libbenchmark-dev time clang-14 libclang-rt-14-dev ccache
 )
 packages=("${play[@]}" "${tests[@]}")
 if [ "${1:-}" = --play ]; then

@@ -22,9 +22,14 @@ cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
 jobs="$(nproc)"
+# ccache keeps what each build compiled, for the next run of this script
+# in any clone on this machine: the paths inside the tree are taken as
+# relative to it.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORDAVEL_WINDOW=ON -DMORDAVEL_TESTS=ON \
-  -DMORDAVEL_BENCH=ON
+  -DMORDAVEL_BENCH=ON "${launcher[@]}"
 cmake --build build -j"$jobs"
 # The web/ tests build the web page's site first (tools/web.sh).
 ctest --test-dir build --output-on-failure
@@ -37,7 +42,7 @@ ctest --test-dir build --output-on-failure
 # story view's), do run here.
 cmake -S . -B build-sanitize -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug \
   -DMORDAVEL_SANITIZE=ON -DMORDAVEL_WERROR=ON -DMORDAVEL_WINDOW=ON -DMORDAVEL_TESTS=ON \
-  -DMORDAVEL_BENCH=ON
+  -DMORDAVEL_BENCH=ON "${launcher[@]}"
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -LE real-window -E '^bench/LifetimeQuick$'
 

@@ -263,7 +263,7 @@ std::vector<std::size_t> lengths() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Story, StoryViewAtLength, ::testing::ValuesIn(lengths()),
-                         [](const auto& info) { return std::to_string(info.param / 1000) + "KB"; });
+                         [](const auto& test) { return std::to_string(test.param / 1000) + "KB"; });
 
 TEST_F(SideBySide, ReplacingTheStoryShowsItsTopAndLaysItOutAfresh) {
   const std::string first = storyText(300'000), second = storyText(20'000);

@@ -311,7 +311,7 @@ TEST_P(Transcript, CtrlSSavesTheWholeStoryByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Choosers, Transcript, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "FltkOwn" : "Desktop"; });
+                         [](const auto& test) { return test.param ? "FltkOwn" : "Desktop"; });
 
 // The first save in a home nothing has used yet: the toolkits neither
 // leave folders of their own there nor say anything on the terminal; the

@@ -162,7 +162,7 @@ TEST_F(KeptStoryTest, AMissingStoryIsFound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KeptStoryTest, SpoiledStory, ::testing::ValuesIn(kSpoiled),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(KeptStoryTest, AFailedAppendIsWrittenAgainFromWhereTheStoryIsWhole) {
   keep(kStory.size() - kTail);

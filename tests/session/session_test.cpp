@@ -276,7 +276,7 @@ TEST_P(SpoiledGame, IsToldMovedAsideWholeAndANewGameIsKeptInItsPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Session, SpoiledGame, ::testing::ValuesIn(kSpoiled),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Session, ABrokenGameThatCannotBeMovedAsideIsLeftAsItWasAndTheNewGameIsNotKept) {
   RecordingStore store;

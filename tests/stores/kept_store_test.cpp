@@ -230,9 +230,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(std::vector<const char*>{"game"},
                       std::vector<const char*>{"game/state", "game/story"},
                       std::vector<const char*>{"game/story"}, std::vector<const char*>{"backup"}),
-    [](const auto& info) {
+    [](const auto& test) {
       std::string name;
-      for (const char* path : info.param)
+      for (const char* path : test.param)
         for (const char* c = path; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
       return name;
     });
@@ -294,7 +294,7 @@ TEST_P(NewGameOver, IsRefusedWithItsReasonAndNothingIsWrittenWhereItLeads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KeptStoreTest, NewGameOver, ::testing::ValuesIn(kNotAFolder),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // What a new game that stopped half way leaves: the older backup moved to
 // backup.old, with or without the newer one in its place.
@@ -468,7 +468,7 @@ TEST_P(BadKeptGame, IsMovedAsideWholeAndTheNextGameStartsAfresh) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KeptStoreTest, BadKeptGame, ::testing::ValuesIn(kBadGames),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace mordavel

@@ -182,7 +182,7 @@ TEST_P(FlushFails, TheKeepIsToldFailedAndTheNextOneMakesItAllSafe) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WriteOrder, FlushFails, ::testing::ValuesIn(kFailingFlushes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace mordavel

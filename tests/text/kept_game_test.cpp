@@ -330,7 +330,7 @@ TEST_P(TextKeptBadFile, IsToldOnceMovedAsideAndANewGameBeginsAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TextKept, TextKeptBadFile, ::testing::ValuesIn(kSpoiled),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(TextKept, AGameKilledOutrightGoesOnAtTheNextStartForNoLockOutlivesItsHolder) {
   const Home home;

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkAtGame{"NewToAnEmptyFolder", {"--new"}, false},
                       LinkAtGame{"SeedToAKeptGame", {"--seed", "5"}, true},
                       LinkAtGame{"SeedToAnEmptyFolder", {"--seed", "5"}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace mordavel::text_testing
