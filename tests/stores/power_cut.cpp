@@ -20,7 +20,8 @@ void apply(const Change& change, std::map<ino_t, Node>& nodes) {
     case Change::Kind::Create:
     case Change::Kind::Mkdir:
       // A new inode: whatever a removed file of that number held is gone.
-      nodes[change.inode] = Node{change.kind == Change::Kind::Mkdir};
+      nodes[change.inode] = Node();
+      nodes[change.inode].folder = change.kind == Change::Kind::Mkdir;
       nodes[change.folder].names[nameIn(change.path)] = change.inode;
       break;
     case Change::Kind::Link:

@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mordavel::testing {
@@ -31,6 +32,8 @@ struct Change {
     Sync,      // the file or folder flushed (fsync, fdatasync)
     Told,      // the store said a write was done: a mark the test put in
   };
+  Change(Kind k, std::string p, std::string t = {}) : kind(k), path(std::move(p)), to(std::move(t)) {}
+
   Kind kind;
   std::string path, to;  // the name it was made at, for Write, Truncate, Sync
   ino_t inode = 0;       // the file or folder it touched (Rename: what moved)
