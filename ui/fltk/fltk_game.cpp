@@ -87,6 +87,7 @@ void FltkGame::start(bool freshGame, std::optional<std::uint32_t> seed) {
   platform_.startWith(keptSettings_);
 
   session_.open(freshGame || seed.has_value());
+  if (!session_.keeping()) platform_.standApart();
   if (seed || session_.keptSteppedClock()) {
     stepped_.emplace(seed.value_or(chance_.milliseconds()));
     platform_.moveWithTheClock(&*stepped_);
