@@ -40,6 +40,8 @@ std::string encodeSettings(const WindowSettings& s) {
   if (s.placed)
     text += "window " + std::to_string(s.w) + "x" + std::to_string(s.h) + "+" +
             std::to_string(s.x) + "+" + std::to_string(s.y) + "\n";
+  if (s.look != WindowSettings::Look::Desktop)
+    text += s.look == WindowSettings::Look::Dark ? "look dark\n" : "look light\n";
   return text;
 }
 
@@ -75,6 +77,10 @@ bool decodeSettings(const std::string& text, WindowSettings& settings, std::stri
     } else if (line.rfind("window ", 0) == 0 && !s.placed) {
       s.placed = readWindow(line.substr(7), s);
       if (s.placed) continue;
+    } else if ((line == "look dark" || line == "look light") &&
+               s.look == WindowSettings::Look::Desktop) {
+      s.look = line == "look dark" ? WindowSettings::Look::Dark : WindowSettings::Look::Light;
+      continue;
     }
     // Said on stderr: only what prints.
     std::string shown(line.substr(0, 60));

@@ -55,6 +55,29 @@ TEST(Settings, AreWrittenAsAShortFileAPlayerCanReadAndReadBackAsWritten) {
   EXPECT_EQ(file.read(complaint), zoomOnly);
 }
 
+TEST(Settings, KeepTheLookThePlayerChoseAndWithoutOneFollowTheDesktop) {
+  using Look = WindowSettings::Look;
+  const std::pair<Look, std::string> looks[] = {
+      {Look::Dark, "look dark\n"}, {Look::Light, "look light\n"}, {Look::Desktop, ""}};
+  for (const auto& [look, line] : looks) {
+    WindowSettings s = placedAt(1, 10, 20, 900, 700);
+    s.look = look;
+    const std::string text = encodeSettings(s);
+    EXPECT_EQ(text.substr(text.find("\nwindow ") + 1), "window 900x700+10+20\n" + line);
+    WindowSettings back;
+    std::string why;
+    ASSERT_TRUE(decodeSettings(text, back, why)) << why;
+    EXPECT_EQ(back, s) << text;
+    EXPECT_NE(back, WindowSettings{}) << text;
+  }
+  // A file from before the look was kept follows the desktop.
+  WindowSettings old;
+  std::string why;
+  ASSERT_TRUE(decodeSettings("mordavel settings 1\nzoom 2\nwindow 900x700+120+80\n", old, why));
+  EXPECT_EQ(old.look, Look::Desktop);
+  EXPECT_EQ(old, placedAt(2, 120, 80, 900, 700));
+}
+
 TEST(Settings, AFileThatCannotBeUsedIsNotUsedAndIsMovedAsideWithTheReason) {
   const std::pair<std::string, std::string> bad[] = {
       {"", "it is not a settings file"},
@@ -71,6 +94,9 @@ TEST(Settings, AFileThatCannotBeUsedIsNotUsedAndIsMovedAsideWithTheReason) {
       {"mordavel settings 1\nwindow 99999x700+0+0\n",
        "it has a line that cannot be used: window 99999x700+0+0"},
       {"mordavel settings 1\ncolour red\n", "it has a line that cannot be used: colour red"},
+      {"mordavel settings 1\nlook grey\n", "it has a line that cannot be used: look grey"},
+      {"mordavel settings 1\nlook dark\nlook light\n",
+       "it has a line that cannot be used: look light"},
       {std::string("mordavel settings 1\nzoom 1\0\n", 28),
        "it has a line that cannot be used: zoom 1?"},
       // CR LF line ends are read, and what is wrong in them is still said.

@@ -85,7 +85,10 @@ void FltkGame::start(bool freshGame, std::optional<std::uint32_t> seed) {
   if (const auto kept = settingsFile_.read(complaint)) keptSettings_ = *kept;
   if (!complaint.empty()) std::fprintf(stderr, "mordavel: %s\n", complaint.c_str());
   platform_.startWith(keptSettings_);
-  played_.start(*this, {freshGame || seed.has_value(), seed, ""});
+  played_.open({freshGame || seed.has_value(), seed, ""});
+  // A second copy's window stands apart from the first's.
+  if (!session_.keeping()) platform_.standApart();
+  played_.start(*this);
 }
 
 void FltkGame::showKeptStory(const std::string& story, std::uint64_t at) {

@@ -3,7 +3,7 @@
 // question. And the window as the player handles it: number keys and the
 // fixed buttons' letters, arrows, Tab, Enter and Space on the buttons, the
 // focus kept on the next choice, the story's text size, a window that
-// grows or fills the screen, Ctrl+S for a transcript, Ctrl+N for a new game,
+// grows or fills the screen, Ctrl+D for the dark look or the light, Ctrl+S for a transcript, Ctrl+N for a new game,
 // Ctrl+Q to leave and F1 for the keys. The keys and the focus are in
 // fltk_window_keys.cpp, the rest in fltk_game_window.cpp.
 #pragma once
@@ -41,6 +41,7 @@ class GameWindow : public Fl_Double_Window {
     std::function<void()> showScores;     // Ctrl+R
     std::function<void()> changed;        // the text size, or the window's size or place
     std::function<CastleMap()> map;       // the map of the game as it stands
+    std::function<void()> toggleLook;     // Ctrl+D: light or dark
     // Before a key picks its button: the game catches up with the tick
     // owed to the last press, which may change the buttons.
     std::function<void()> giveOwedTick;

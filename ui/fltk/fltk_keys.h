@@ -15,6 +15,7 @@ inline constexpr const char* kWindowKeys =
     "Enter, Space: press the button with the focus\n"
     "Ctrl+plus, Ctrl+minus, Ctrl+0: larger, smaller, usual text\n"
     "Ctrl+S: save the story to a file\n"
+    "Ctrl+D: the dark look, or the light one\n"
     "Ctrl+N: a new game\n"
     "Ctrl+R: the record of finished games\n"
     "F11: full screen, or back\n"

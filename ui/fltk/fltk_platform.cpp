@@ -4,6 +4,7 @@
 #include <FL/Fl_File_Chooser.H>
 #include <FL/x.H>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "os/data_files.h"
 #include "ui/fltk/fltk_fonts.h"
 #include "ui/fltk/fltk_game_window.h"
+#include "ui/fltk/fltk_look.h"
 #include "ui/fltk/fltk_picture_panel.h"
 #include "ui/fltk/fltk_story_view.h"
 
@@ -153,10 +155,22 @@ void FltkPlatform::openWindow(const std::string& title, const std::string& visit
   hooks.changed = [this] {
     if (settingsChanged_) settingsChanged_();
   };
+  hooks.toggleLook = [this] {
+    dark_ = !dark_;
+    look_ = dark_ ? WindowSettings::Look::Dark : WindowSettings::Look::Light;
+    useLook(dark_);
+    if (settingsChanged_) settingsChanged_();
+  };
+  // The look the player chose, or the desktop's; light is FLTK's own.
+  look_ = startWith_.look;
+  dark_ = look_ == WindowSettings::Look::Dark ||
+          (look_ == WindowSettings::Look::Desktop && desktopPrefersDark());
+  if (dark_) useLook(true);
   window_ = std::make_unique<GameWindow>(title, visitLabel, std::move(hooks));
   window_->story().storyFrom(storySource_);
   window_->setZoomStep(startWith_.zoomStep);
-  if (startWith_.placed) placeAsKept();
+  const bool kept = startWith_.placed && placeAsKept();
+  if (apart_) moveApart(kept);
   window_->show();
   window_->take_focus();
   // Mapped at once, at its size: the game fills it before it is first
@@ -251,7 +265,7 @@ void FltkPlatform::refreshMap() {
   if (window_) window_->refreshMap();
 }
 
-void FltkPlatform::placeAsKept() {
+bool FltkPlatform::placeAsKept() {
   const WindowSettings& s = startWith_;
   // Whole on one screen's work area, and no smaller than the window can be.
   bool fits = false;
@@ -265,17 +279,44 @@ void FltkPlatform::placeAsKept() {
                  "mordavel: the window's kept size and place (%dx%d+%d+%d) do not fit the "
                  "screen; it opens as usual\n",
                  s.w, s.h, s.x, s.y);
-    return;
+    return false;
   }
   window_->resize(s.x, s.y, s.w, s.h);
+  return true;
+}
+
+void FltkPlatform::moveApart(bool fromKept) {
+  constexpr int kApart = 40;
+  int sx = 0, sy = 0, sw = 0, sh = 0;
+  const int w = window_->w(), h = window_->h();
+  int x = window_->x(), y = window_->y();
+  Fl::screen_work_area(sx, sy, sw, sh, fromKept ? Fl::screen_num(x, y, w, h) : 0);
+  if (!fromKept) {
+    x = sx + (sw - w) / 2;
+    y = sy + (sh - h) / 2;
+  }
+  // Right and down, or back the other way where the screen ends.
+  const auto step = [](int at, int lo, int hi) {
+    return at + kApart <= hi ? at + kApart : std::max(lo, at - kApart);
+  };
+  x = step(x, sx, sx + sw - w);
+  y = step(y, sy, sy + sh - h);
+  window_->resize(x, y, w, h);
+  apartAt_ = WindowSettings{0, true, x, y, w, h};
+  apartKeeps_ = fromKept ? startWith_ : WindowSettings{};
 }
 
 WindowSettings FltkPlatform::settings() const {
   WindowSettings s;
   if (!window_) return s;
   s.zoomStep = window_->zoomStep();
+  s.look = look_;
   s.placed = window_->placementChosen();
   window_->placement(s.x, s.y, s.w, s.h);
+  if (apartAt_ && WindowSettings{0, true, s.x, s.y, s.w, s.h} == *apartAt_) {
+    s.placed = apartKeeps_->placed;
+    s.x = apartKeeps_->x, s.y = apartKeeps_->y, s.w = apartKeeps_->w, s.h = apartKeeps_->h;
+  }
   return s;
 }
 

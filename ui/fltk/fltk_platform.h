@@ -81,6 +81,10 @@ class FltkPlatform : public Platform {
   // The settings the window opens with, given before it opens. A size and
   // place that do not fit the screen are left out (and said on stderr).
   void startWith(const WindowSettings& settings) { startWith_ = settings; }
+  // A second copy (one that does not keep the game): its window opens a
+  // little right of and below where the first one stands, on the screen,
+  // so that the two can be told apart. Given before the window opens.
+  void standApart() { apart_ = true; }
   // The settings as the window stands now.
   WindowSettings settings() const;
 
@@ -107,8 +111,12 @@ class FltkPlatform : public Platform {
   // event has been handled: one layout and one redraw per press.
   class StoryBatch;
   void flushStory();
-  // Gives the window the kept size and place, when they fit the screen.
-  void placeAsKept();
+  // Gives the window the kept size and place, when they fit the screen;
+  // whether it did.
+  bool placeAsKept();
+  // Moves the window off the first copy's: from the kept place, or from
+  // the middle of the screen, where a desktop puts a new window.
+  void moveApart(bool fromKept);
   // Looks, without waiting, at how the openers started before have ended,
   // and tells those that failed.
   void tellOpenerFailures();
@@ -123,6 +131,12 @@ class FltkPlatform : public Platform {
   StorySource storySource_;
   std::function<CastleMap()> map_;
   WindowSettings startWith_;
+  bool apart_ = false;
+  WindowSettings::Look look_ = WindowSettings::Look::Desktop;  // as chosen with Ctrl+D
+  bool dark_ = false;                                          // the look it has
+  // Where moveApart put the window, and the place to keep while it stands
+  // there: the first copy's, not a step further at every second copy.
+  std::optional<WindowSettings> apartAt_, apartKeeps_;
   bool ticking_ = false;
   std::unique_ptr<GameWindow> window_;  // owns every widget on it
   std::string pendingStory_;            // written during the event being handled

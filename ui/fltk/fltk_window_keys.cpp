@@ -52,6 +52,9 @@ bool GameWindow::onKey() {
       case '-': case FL_KP + '-': zoom(-1); return true;
       case '0': case FL_KP + '0': zoom(0); return true;
       case 's': saveTranscript(); return true;
+      case 'd':
+        if (hooks_.toggleLook) hooks_.toggleLook();
+        return true;
       case 'n': askNewGame(); return true;
       case 'r':
         if (hooks_.showScores) hooks_.showScores();
