@@ -323,7 +323,9 @@ export function webView() {
       if (pressed) storyView.pressed();
       const {changed, restartShown} = buttons.show(shown, actionList);
       if (text) storyView.showEnd();
-      if (pressed || changed || restartShown) buttons.settleFocus(pressed, restartShown);
+      // The first update settles the focus too: the opening's buttons that
+      // the page came with are the game's, unchanged.
+      if (pressed || changed || restartShown || !ready) buttons.settleFocus(pressed, restartShown);
       if (!ready) performance.mark('buttons');  // for bench/web_budget.py
       ready = true;
     },
