@@ -179,7 +179,9 @@ class Storage(AppTest):
         self.settle("the page after a reload")
         self.assertStoryEqual(terminal_story(1, ["3", "1"]), self.story())
         self.assertRegex(self.notice(), GOES_ON + r" New game$")
-        self.assertEqual(self.js("return localStorage.length;"), 0)
+        # Only the note that this browser keeps a game (for the next visit's
+        # first screen) is left.
+        self.assertEqual(self.js("return Object.keys(localStorage);"), ["mordavel-keeps-a-game"])
         self.assertEqual(self.kept(), kept)
 
     def test_a_browser_that_will_not_keep_the_game_for_good_is_told_of_once(self):

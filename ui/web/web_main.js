@@ -8,7 +8,7 @@ import {webPage} from './web_page.js';
 // A browser that keeps a game shows its end, not a new game's opening
 // (web_page.css hides it until the game is up; web_page.js says when).
 try {
-  if (localStorage.getItem('mordavel/keeps-a-game')) document.documentElement.classList.add('kept');
+  if (localStorage.getItem('mordavel-keeps-a-game')) document.documentElement.classList.add('kept');
 } catch {
   // No localStorage: the opening shows until the game is up.
 }

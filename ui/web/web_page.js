@@ -155,7 +155,9 @@ export function webPage(started) {
   // that keeps it closes. A tab that played a game it did not keep and is
   // then reloaded plays the kept one, and is told so.
   const kNotKeptHere = 'mordavel/not-kept-here';
-  const kKeepsAGame = 'mordavel/keeps-a-game';  // read by web_main.js
+  // Read by web_main.js; not under mordavel/, which an older page's game
+  // in localStorage is (web_store_db.js).
+  const kKeepsAGame = 'mordavel-keeps-a-game';
   function tellKeeping() {
     if (store.access === 1) {
       sessionStorage.setItem(kNotKeptHere, '1');
@@ -192,8 +194,10 @@ export function webPage(started) {
     onRuntimeInitialized: () => Promise.all([opened, made])
       .then(() => store.bring(Module._web_story_read_from()))
       .then(() => {
-        Module._web_start();
+        // Shown before the game's first screen, which takes the focus: the
+        // same task, so nothing of the opening is painted in between.
         document.documentElement.classList.remove('kept');
+        Module._web_start();
         tellKeeping();
         pressHeld();
         setTimeout(keepTheSite, 0);

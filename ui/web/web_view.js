@@ -321,7 +321,9 @@ export function webView() {
         turn = '';
       }
       if (pressed) storyView.pressed();
-      const {changed, restartShown} = buttons.show(shown, actionList);
+      // The opening's buttons the page came with are the game's only if it
+      // says so: a kept game that ended has none.
+      const {changed, restartShown} = buttons.show(shown, actionList ?? (ready ? null : ''));
       if (text) storyView.showEnd();
       // The first update settles the focus too: the opening's buttons that
       // the page came with are the game's, unchanged.
