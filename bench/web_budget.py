@@ -5,7 +5,9 @@ Chromium (see bench/web-budget.sh):
              PDF, raw and gzipped
   start      navigation to the first buttons that can be pressed, against a
              plain static page with the same picture, text and buttons (a
-             first visit, and one that goes on with the kept game)
+             first visit, whose opening the page comes with, and one that
+             goes on with the kept game); on a first visit also the game
+             up, and the layout shift by then
   idle       CPU of the game in a background tab, against the plain page
   kept       a game kept with KEPT_MB (100) of story against one kept with
              10 KB, both made by the terminal game as a player makes one:
@@ -46,18 +48,33 @@ PLAIN = """<!DOCTYPE html>
 {style}</head>
 <body><main id="game"><div id="story">{story}</div>
 <div id="side"><div id="picture"><img id="picture-img" alt="" src="data/media/img/castle_entrance.jpg"></div>
-<div id="actions"><button style="--row: 0">Go East</button><button style="--row: 1">Examine Sword</button>
-<button style="--row: 2">Take Sword</button></div>
+<div id="actions"><button data-row="0">Go East</button><button data-row="1">Examine Sword</button>
+<button data-row="2">Take Sword</button></div>
 <div id="fixed"><button data-key="c">Consume</button><button data-key="s">Show Stats</button>
 <button data-key="i">Show Inventory</button><button data-key="v">Visit mordavel.example.org</button>
 <button data-key="h">Get Instructions</button></div></div></main>
 <script>performance.mark('buttons');</script></body></html>
 """
 
-# From navigation to the first button that can be pressed.
+# From navigation to the first button that can be pressed: the game's own
+# ('buttons'), or a first visit's opening, which the page comes with and
+# whose presses it holds until the game is up ('opening').
 BUTTONS_AT = """
 const mark = performance.getEntriesByName('buttons')[0];
 return mark ? mark.startTime : null;
+"""
+OPENING_AT = """
+const mark = performance.getEntriesByName('opening')[0] || performance.getEntriesByName('buttons')[0];
+return mark ? mark.startTime : null;
+"""
+# The page's layout shifts so far, summed, once the game is up.
+SHIFTS = """
+const done = arguments[0];
+new PerformanceObserver((list, observer) => {
+  observer.disconnect();
+  done(list.getEntries().reduce((sum, entry) => sum + entry.value, 0));
+}).observe({type: 'layout-shift', buffered: true});
+setTimeout(() => done(0), 500);
 """
 
 # One press of the button, from the click to the next paint.
@@ -189,6 +206,7 @@ def main():
             # game, and the plain page, in turn.
             origin = {"origin": server.url.rstrip("/"), "storageTypes": "all"}
             game, resumed, plain, game_before, resumed_before = [], [], [], [], []
+            shifts, up = [], []
             visits = [(server, game, resumed)] + ([(earlier, game_before, resumed_before)]
                                                   if earlier else [])
             for _ in range(ROUNDS):
@@ -199,13 +217,20 @@ def main():
                             driver.execute_cdp_cmd("Storage.clearDataForOrigin", {
                                 "origin": host.url.rstrip("/"), "storageTypes": "all"})
                         driver.get(host.url + "?seed=1")
-                        into.append(wait_for(lambda: driver.execute_script(BUTTONS_AT), host.url))
+                        at = OPENING_AT if into is first else BUTTONS_AT
+                        into.append(wait_for(lambda: driver.execute_script(at), host.url))
+                        if host is server and into is first:
+                            up.append(wait_for(lambda: driver.execute_script(BUTTONS_AT), "the game"))
+                            shifts.append(driver.execute_async_script(SHIFTS))
                 driver.get("about:blank")
                 driver.get(server.url + "plain.html")
                 plain.append(wait_for(lambda: driver.execute_script(BUTTONS_AT), "the plain page"))
             g, r, p = statistics.median(game), statistics.median(resumed), statistics.median(plain)
             print(f"start  game {g:.1f} ms, plain page {p:.1f} ms: {ratio(g, p):.2f}x (budget 1.5x); "
-                  f"going on with a kept game {r:.1f} ms: {ratio(r, p):.2f}x")
+                  f"going on with a kept game {r:.1f} ms: {ratio(r, p):.2f}x (budget 2x); "
+                  f"layout shift at most {max(shifts):.4f}")
+            print(f"       the game up on a first visit {statistics.median(up):.1f} ms: "
+                  f"{ratio(statistics.median(up), p):.2f}x")
             if earlier:
                 g, r = statistics.median(game_before), statistics.median(resumed_before)
                 print(f"       before: game {g:.1f} ms: {ratio(g, p):.2f}x; "

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Draws the castle entrance picture, data/media/img/castle_entrance.jpg.
+# Draws the castle entrance picture, data/media/img/castle_entrance.jpg, and
+# its twice as sharp copy for the web page's finer screens,
+# data/media/img/castle_entrance@2x.jpg.
 #
 # The player stands outside the castle at dusk, facing east: the setting sun
 # behind the player lights the stone front warmly while the eastern sky over
 # the towers darkens and the moon rises. The huge wooden door stands ajar.
 #
-#   bash tools/make_picture.sh              the game's picture, 384x264
+#   bash tools/make_picture.sh              the game's picture, 384x264, and
+#                                           the page's 768x528
 #   bash tools/make_picture.sh --full FILE  the drawing at its full 768x528,
 #                                           for tools/make_icons.sh
 # Everything random comes from fixed seeds, so every run gives the same image.
@@ -14,9 +17,11 @@ set -euo pipefail
 source "$(dirname "$0")/usage.sh"
 
 out=data/media/img/castle_entrance.jpg
+sharp=data/media/img/castle_entrance@2x.jpg
 shrink=(-resize 50%)
 if [ "${1-}" = --full ] && [ -n "${2-}" ]; then
   out=$(realpath -m -- "$2")
+  sharp=
   shrink=()
 elif [ $# -gt 0 ]; then
   echo "usage: bash tools/make_picture.sh [--full FILE]" >&2
@@ -477,7 +482,12 @@ convert -size ${W}x${H} radial-gradient:white-'#5a5a6a' -resize 130%x130% \
         -gravity center -crop ${W}x${H}+0+0 +repage "$tmp/vig.png"
 # Drawn at twice the panel's size and shrunk once here: the file is exactly
 # the panel's 384 by 264, which the game decodes without scaling anything.
-convert "$tmp/scene.png" "$tmp/vig.png" -compose multiply -composite \
-        "${shrink[@]}" -strip -sampling-factor 4:4:4 -quality 92 "$out"
-
+convert "$tmp/scene.png" "$tmp/vig.png" -compose multiply -composite "$tmp/final.png"
+convert "$tmp/final.png" "${shrink[@]}" -strip -sampling-factor 4:4:4 -quality 92 "$out"
 echo "wrote $out ($(identify -format '%wx%h' "$out"), $(stat -c %s "$out") bytes)"
+# The page's, for a screen of two pixels to the CSS pixel: the drawing as
+# drawn, a little more compressed, as it is fetched over the network.
+if [ -n "$sharp" ]; then
+  convert "$tmp/final.png" -strip -sampling-factor 4:2:0 -quality 80 "$sharp"
+  echo "wrote $sharp ($(identify -format '%wx%h' "$sharp"), $(stat -c %s "$sharp") bytes)"
+fi

@@ -104,6 +104,9 @@ class Update(AppTest, OwnSiteTest):
     def caches(self):
         return self.driver.execute_async_script("caches.keys().then(arguments[0]);")
 
+    def standing(self):
+        return self.js("return document.getElementById('standing').textContent;")
+
     def next_page(self):
         return self.js("return document.getElementById('game').hasAttribute('data-next');")
 
@@ -118,11 +121,13 @@ class Update(AppTest, OwnSiteTest):
         self.driver.refresh()
         self.settle("the page after a reload")
         self.assertFalse(self.next_page())
-        wait_for(lambda: "A new version of Mordavel is ready" in self.notice(),
-                 "the page to tell of the new version")
-        self.assertRegex(self.notice(), r"^A new version of Mordavel is ready: it starts the "
-                                        r"next time this page is opened\.\n\nYour game from "
-                                        r".+ goes on\.")
+        new_version = ("A new version of Mordavel is ready: it starts the next time this page "
+                       "is opened. Dismiss")
+        wait_for(lambda: self.standing() == new_version, "the page to tell of the new version")
+        self.assertRegex(self.notice(), r"^Your game from .+ goes on\.")
+        # Said until the page is opened again, or the player dismisses it.
+        self.press(["Show Stats"])
+        self.assertEqual(self.standing(), new_version)
         # The next load is the new build's, whole, and the game goes on.
         self.driver.refresh()
         self.settle("the page of the new build")
@@ -130,7 +135,7 @@ class Update(AppTest, OwnSiteTest):
         self.assertNotEqual(self.caches(), first)
         self.assertTrue(self.caches()[0].startswith("mordavel-next-"))
         self.assertEqual(len(self.caches()), 1)
-        self.assertStoryEqual(terminal_story(1, ["3"]), self.story())
+        self.assertStoryEqual(terminal_story(1, ["3", "s"]), self.story())
 
 
 class Serving(unittest.TestCase):
@@ -174,7 +179,9 @@ class Storage(AppTest):
         self.settle("the page after a reload")
         self.assertStoryEqual(terminal_story(1, ["3", "1"]), self.story())
         self.assertRegex(self.notice(), GOES_ON + r" New game$")
-        self.assertEqual(self.js("return localStorage.length;"), 0)
+        # Only the note that this browser keeps a game (for the next visit's
+        # first screen) is left.
+        self.assertEqual(self.js("return Object.keys(localStorage);"), ["mordavel-keeps-a-game"])
         self.assertEqual(self.kept(), kept)
 
     def test_a_browser_that_will_not_keep_the_game_for_good_is_told_of_once(self):

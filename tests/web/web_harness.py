@@ -310,12 +310,22 @@ class PageTest(unittest.TestCase):
         return self.driver.execute_script(script, *args)
 
     def settle(self, what="the tick after a press"):
-        """Waits until the game has shown its buttons and no tick is due."""
+        """Waits until the game has shown its buttons (not only the opening
+        the page comes with) and no tick is due."""
         wait_for(lambda: self.js(
             "const g = document.getElementById('game');"
-            "return g.getAttribute('aria-busy') !== 'true' &&"
+            "return performance.getEntriesByName('buttons').length > 0 &&"
+            " g.getAttribute('aria-busy') !== 'true' &&"
             " document.querySelectorAll('#actions button, #fixed button:not([hidden])')"
             ".length > 0;"), what)
+
+    def click_to_reload(self, label, what):
+        """Clicks a button that reloads the page, and waits for the new
+        page's game: the page before it would settle at once."""
+        self.js("window.reloading = true;")
+        self.button(label).click()
+        wait_for(lambda: not self.js("return window.reloading === true;"), what)
+        self.settle(what)
 
     def story(self):
         return self.js("return document.getElementById('story').textContent;")

@@ -90,8 +90,7 @@ class KeptGame(PageTest):
         self.assertRegex(self.notice(), r"^Your game from .+ goes on\. Seed 13 is not used, for "
                                         r"the kept game goes on with its own dice: New game "
                                         r"starts a game with seed 13\. New game$")
-        self.button("New game").click()
-        self.settle("the new game")
+        self.click_to_reload("New game", "the new game")
         self.assertStoryEqual(terminal_story(13, []), self.story())
 
     def test_new_game_puts_the_kept_game_aside_and_starts_afresh(self):
@@ -99,8 +98,7 @@ class KeptGame(PageTest):
         self.press(["Take Sword", "Go East"], [])
         kept = self.stored(STATE)
         self.reload()
-        self.button("New game").click()
-        self.settle("the new game")
+        self.click_to_reload("New game", "the new game")
         self.assertStoryEqual(terminal_story(1, []), self.story())
         self.assertEqual(self.notice(), "")
         self.assertEqual(self.stored("mordavel/backup/state"), kept)
@@ -264,8 +262,7 @@ class KeptGame(PageTest):
         # The ended game stays until a new one is asked for.
         self.open(f"?seed={seed}")
         self.assertRegex(self.notice(), HAS_ENDED)
-        self.button("New game").click()
-        self.settle("the new game")
+        self.click_to_reload("New game", "the new game")
         self.press(labels, [])
         self.assertRegex(self.notice(), r"^Your best: 75 on \d{4}-\d\d-\d\d; this game: 1st of 2\.$")
         record = self.stored("mordavel/scores").split("\n")

@@ -259,8 +259,9 @@ class BrokenPicture(OwnSiteTest):
 
     @classmethod
     def change_site(cls, folder):
-        with open(os.path.join(folder, "data/media/img/castle_entrance.jpg"), "wb") as f:
-            f.write(b"\xff\xd8\xff\xe0 not a picture at all" * 40)
+        for name in ("castle_entrance.jpg", "castle_entrance@2x.jpg"):
+            with open(os.path.join(folder, "data/media/img", name), "wb") as f:
+                f.write(b"\xff\xd8\xff\xe0 not a picture at all" * 40)
 
     def test_a_broken_picture_leaves_the_panel_plain_and_the_game_goes_on(self):
         self.open("?seed=1")

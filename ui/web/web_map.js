@@ -142,12 +142,40 @@ export function webMap(view) {
   }
 
   const shown = () => !panel.hidden;
+  // The map as a view of its own (a smaller screen, web_page.css): drawn
+  // no smaller than names can be read at, scrolled to the player's room
+  // (its name the one in bold); elsewhere it fits the picture's panel.
+  const small = matchMedia('not ((min-width: 800px) and (min-height: 600px))');
+  const kLeastScale = 0.8;
+  function fitForReading() {
+    const box = svg.viewBox.baseVal;
+    if (!small.matches || !shown() || !box || !box.width) {
+      svg.removeAttribute('width');
+      svg.removeAttribute('height');
+      return;
+    }
+    const room = {w: panel.clientWidth, h: panel.clientHeight};
+    const scale = Math.max(kLeastScale, Math.min(room.w / box.width, room.h / box.height));
+    svg.setAttribute('width', box.width * scale);
+    svg.setAttribute('height', box.height * scale);
+    const here = svg.querySelector('[font-weight="bold"]');
+    if (!here) return;
+    const at = here.getBBox();
+    panel.scrollLeft = (at.x + at.width / 2 - box.x) * scale - room.w / 2;
+    panel.scrollTop = (at.y + at.height / 2 - box.y) * scale - room.h / 2;
+  }
+  small.addEventListener('change', view.guarded(fitForReading));
   function show(on) {
     panel.hidden = !on;
     picture.classList.toggle('showing-map', on);
     button.textContent = on ? 'Picture' : 'Map';
     button.setAttribute('aria-expanded', on ? 'true' : 'false');
-    if (on) Module._web_map();
+    if (on) {
+      Module._web_map();
+      if (small.matches) picture.scrollIntoView({block: 'start'});
+    } else {
+      fitForReading();
+    }
   }
   const toggle = () => show(!shown());
 
@@ -164,7 +192,10 @@ export function webMap(view) {
   }));
 
   return {
-    draw,
+    draw(map) {
+      draw(map);
+      fitForReading();
+    },
     // After every event the game hands over, the map as it now stands.
     updated() {
       button.hidden = false;

@@ -8,6 +8,9 @@ import {webView, why} from './web_view.js';
 import {webKeys} from './web_keys.js';
 import {webMap} from './web_map.js';
 
+// The press made before the game was up, if any (the first).
+let held = null;
+
 const bodyRead = () => new Promise((resolve) => {
   if (document.readyState !== 'loading') resolve();
   else document.addEventListener('DOMContentLoaded', resolve, {once: true});
@@ -42,8 +45,13 @@ function pageParts(store) {
 
   // The button's id is read after the tick it was owed: that tick may have
   // rebuilt the buttons, and a button it took away can no longer be pressed.
+  // A press on the page's first screen before the game is up is held, and
+  // acted on once the game shows that screen as its own (webPage).
   function press(button) {
-    if (!view.ready()) return;
+    if (!view.ready()) {
+      held ??= button;
+      return;
+    }
     if (tickDue) {
       clearTimeout(tickDue);
       tick();
@@ -58,20 +66,33 @@ function pageParts(store) {
     if (!askedToLast) askToLast();
   }
 
-  document.addEventListener('click', view.guarded((event) => {
-    const button = event.target.closest('button[data-id]');
-    if (button) press(button);
-  }));
   webKeys(view, store, press);
-  return {view, map};
+  return {view, map, press};
 }
 
 // started: what began at once (web_start.js): the store, the lock and the
 // kept game read (opened), and the game's code compiled.
 export function webPage(started) {
-  const {store, opened, compiled} = started;
-  let view = null, map = null;
-  const made = bodyRead().then(() => ({view, map} = pageParts(store)));
+  const {store, opened, compiled, freed} = started;
+  let view = null, map = null, press = null;
+  const made = bodyRead().then(() => ({view, map, press} = pageParts(store)));
+
+  // The first screen's buttons are in the page from the start: a press
+  // before the page's parts are made is held as one made after.
+  let newGame = false;
+  document.addEventListener('click', (event) => {
+    const button = event.target.closest('button[data-id]');
+    if (!button) return;
+    if (press) view.guarded(press)(button);
+    else held ??= button;
+  });
+  // Once the game is up: acted on, if the game is the new one the page
+  // showed; a kept game's screen is another.
+  function pressHeld() {
+    const button = held;
+    held = null;
+    if (button && newGame) press(button);
+  }
 
   // What the game has to tell outside the story; a game that goes on offers
   // a new one, which starts as the page comes up again.
@@ -98,7 +119,10 @@ export function webPage(started) {
     },
     picture: (path) => view.picture(path),
     keptStoryAt: (at) => view.keptStoryAt(at),
-    showStart: () => view.showStart(),
+    showStart: () => {
+      newGame = true;
+      view.showStart();
+    },
     openAddress: (address) => view.openAddress(address),
     openDocument: (name) => view.openDocument(name),
     notice,
@@ -119,11 +143,42 @@ export function webPage(started) {
     const before = navigator.serviceWorker.controller;
     navigator.serviceWorker.addEventListener('controllerchange', () => {
       if (before) {
-        view.sayAlso('A new version of Mordavel is ready: ' +
-                     'it starts the next time this page is opened.');
+        view.standing('version', 'A new version of Mordavel is ready: ' +
+                      'it starts the next time this page is opened.', true);
       }
     });
     navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
+
+  // Whether this tab keeps the game, said for as long as it holds: a tab
+  // that does not is told so in a line of its own, and again when the tab
+  // that keeps it closes. A tab that played a game it did not keep and is
+  // then reloaded plays the kept one, and is told so.
+  const kNotKeptHere = 'mordavel/not-kept-here';
+  // Read by web_main.js; not under mordavel/, which an older page's game
+  // in localStorage is (web_store_db.js).
+  const kKeepsAGame = 'mordavel-keeps-a-game';
+  function tellKeeping() {
+    if (store.access === 1) {
+      sessionStorage.setItem(kNotKeptHere, '1');
+      view.standing('keeper', 'Not kept: Mordavel keeps your game in another tab.');
+      freed.then(() => view.standing('keeper', 'The tab that kept your game has closed: ' +
+                                     'reload this page to go on with the game it kept; ' +
+                                     'this one is not kept.'));
+      return;
+    }
+    if (store.access === 0) {
+      try {
+        localStorage.setItem(kKeepsAGame, '1');
+      } catch {
+        // The next visit shows the opening until its game is up.
+      }
+    }
+    if (sessionStorage.getItem(kNotKeptHere) === null) return;
+    sessionStorage.removeItem(kNotKeptHere);
+    if (store.access !== 0) return;
+    view.sayAlso(newGame ? 'The game played here before was not kept: a new game begins.' :
+      'The game played here before was not kept: this is the game this browser keeps.');
   }
 
   const failed = () => made.then(() => view.say('The game could not start in this browser.'));
@@ -139,7 +194,12 @@ export function webPage(started) {
     onRuntimeInitialized: () => Promise.all([opened, made])
       .then(() => store.bring(Module._web_story_read_from()))
       .then(() => {
+        // Shown before the game's first screen, which takes the focus: the
+        // same task, so nothing of the opening is painted in between.
+        document.documentElement.classList.remove('kept');
         Module._web_start();
+        tellKeeping();
+        pressHeld();
         setTimeout(keepTheSite, 0);
       })
       .catch((error) => made.then(() => view.say(`The game could not start in this browser: ${why(error)}.`))),

@@ -35,14 +35,34 @@ function lock() {
   });
 }
 
+// Resolved once no page holds the lock any more, for a page that did not
+// get it: the page that kept the game has closed. Looked at, not asked for:
+// a page that takes the lock keeps the game, and the one that kept it may
+// only be reloading.
+function freedLater(locked) {
+  const kEvery = 2000;
+  return locked.then((keeping) => new Promise((resolve) => {
+    if (keeping || !navigator.locks || !navigator.locks.query) return;
+    let freeBefore = false;
+    const look = () => navigator.locks.query().then(({held}) => {
+      const free = !held.some((lock) => lock.name === 'mordavel-game');
+      if (free && freeBefore) resolve();
+      else setTimeout(look, kEvery);
+      freeBefore = free;
+    }, () => {});
+    setTimeout(look, kEvery);
+  }));
+}
+
 export function startGame() {
   const compiled = compile('mordavel.wasm');
   const store = new WebStore();
   const locked = lock();
+  const freed = freedLater(locked);
   // A page that does not keep the game still reads the score record, and
   // adds to it.
   const opened = Promise.all([locked, store.open(locked)]).then(([keeping]) => {
     if (!keeping && store.access === 0) store.access = 1;
   });
-  return {store, opened, compiled};
+  return {store, opened, compiled, freed};
 }

@@ -3,6 +3,37 @@
 // (Module.page, put together in web_page.js; web_platform.cpp).
 import {kRestartKey} from './web_fixed_keys.js';
 
+// The lines that stay as long as what they say holds (a tab that does not
+// keep the game, a new version waiting), each under its name; a line that
+// can be dismissed has a button for it.
+function standingLines(box) {
+  const lines = new Map();
+  return (name, text, dismissable = false) => {
+    lines.get(name)?.remove();
+    lines.delete(name);
+    if (!text) return;
+    const line = document.createElement('p');
+    line.textContent = text;
+    if (dismissable) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = 'Dismiss';
+      button.addEventListener('click', () => {
+        line.remove();
+        lines.delete(name);
+      });
+      line.append(' ', button);
+    }
+    lines.set(name, line);
+    box.append(line);
+  };
+}
+
+// A label that breaks only between the parts of a web address, as the page
+// comes with it (web_opening.cpp).
+const breakable = (label) => label.split(/(?<=\.)/)
+    .flatMap((part, i) => (i ? [document.createElement('wbr'), part] : [part]));
+
 // Why something failed, in a few words.
 export const why = (error) => (error && (error.message || error.name)) || String(error);
 
@@ -95,7 +126,16 @@ function storyShown(story) {
     part.appendChild(block);
     partText += text.length;
   }
+  // A new game's opening comes in the page (web_opening.cpp) and is
+  // shown until the game tells its own story: the same text, laid out the
+  // same, so nothing on screen moves when the game takes over.
+  let opening = Array.from(story.querySelectorAll('.part'));
   function append(text) {
+    if (opening) {
+      for (const shown of opening) shown.remove();
+      openLine.textContent = '';
+      opening = null;
+    }
     told.push(text);
     const all = openText + text;
     const cut = all.lastIndexOf('\n') + 1;
@@ -170,7 +210,7 @@ function buttonsShown(actions, fixed) {
       const button = document.createElement('button');
       button.type = 'button';
       button.dataset.id = id;
-      button.style.setProperty('--row', row);
+      button.dataset.row = row;
       button.textContent = label;
       return button;
     }));
@@ -209,6 +249,8 @@ function picturePanel(pictureImg) {
     image.onload = () => {
       if (asked !== pictureAsked) return;
       picturePath = path;
+      // The first picture's sharper copy is for the first picture only.
+      pictureImg.removeAttribute('srcset');
       pictureImg.src = image.src;
       pictureImg.hidden = false;
     };
@@ -267,7 +309,7 @@ export function webView() {
       for (const line of labels.split('\n').filter(Boolean)) {
         const [id, label] = line.split('\t');
         const button = fixed.find((b) => b.dataset.id === id);
-        if (button) button.textContent = label;
+        if (button && button.textContent !== label) button.replaceChildren(...breakable(label));
       }
     },
 
@@ -279,9 +321,13 @@ export function webView() {
         turn = '';
       }
       if (pressed) storyView.pressed();
-      const {changed, restartShown} = buttons.show(shown, actionList);
+      // The opening's buttons the page came with are the game's only if it
+      // says so: a kept game that ended has none.
+      const {changed, restartShown} = buttons.show(shown, actionList ?? (ready ? null : ''));
       if (text) storyView.showEnd();
-      if (pressed || changed || restartShown) buttons.settleFocus(pressed, restartShown);
+      // The first update settles the focus too: the opening's buttons that
+      // the page came with are the game's, unchanged.
+      if (pressed || changed || restartShown || !ready) buttons.settleFocus(pressed, restartShown);
       if (!ready) performance.mark('buttons');  // for bench/web_budget.py
       ready = true;
     },
@@ -310,6 +356,7 @@ export function webView() {
     say,
     sayAlso,
     guarded,
+    standing: standingLines(byId('standing')),
     told: storyView.told,
     // The whole story's bytes before the first told (a long kept story's
     // beginning is not shown: the store has it).
