@@ -5,13 +5,18 @@
 #   (and 100 KB and 1 MB), ROUNDS (5) times each, alternating, on an Xvfb
 #   of its own; kept, the press is timed with its keeping (bench_press
 #   --kept): the event loop's CPU, and the whole process's with the
-#   writer's thread writing the files;
+#   writer's thread writing the files; and the wall time of the press on
+#   the event loop, and until its keep is on disk;
 # - bench_kept: the terminal game's press kept against not kept, the start
 #   of mordavel-text with a 4 MB story kept against a fresh one, and the
 #   kept files' sizes.
 #
 #   bash bench/kept.sh            builds build-bench (Release, benchmarks on)
 #   bash bench/kept.sh FOLDER     uses the benchmarks already built there
+#
+# The kept files go under MORDAVEL_BENCH_DIR (default /var/tmp): durability
+# costs what the disk's flushes cost, so it must be a disk's folder, not a
+# tmpfs (the benchmarks say which it is).
 #
 # Without FOLDER, installs what tools/install-deps.sh lists when missing.
 # Writes only its build folder and a scratch folder it removes.
@@ -59,6 +64,11 @@ printf "%-44s %10s %10s %8s\n" "CPU of a whole press in the window (ms)" "kept" 
 for length in 10000 100000 1000000 4000000; do
   row "$((length / 1000)) KB of story, the event loop" press "$length"
   row "$((length / 1000)) KB, with the writer's thread" press_all "$length"
+done
+printf "%-44s %10s %10s %8s\n" "Wall time of a whole press in the window (ms)" "kept" "not kept" "ratio"
+for length in 10000 100000 1000000 4000000; do
+  row "$((length / 1000)) KB of story, the event loop" press_wall "$length"
+  row "$((length / 1000)) KB, until its keep is on disk" press_disk_wall "$length"
 done
 echo
 "$kept" "$text"

@@ -3,13 +3,19 @@
 // - a press with keeping against a press without, at 10 KB and at 4 MB of
 //   story: the terminal's game (its output to /dev/null) on the session
 //   that keeps it, against the same game on the bare platform; the event
-//   loop's CPU and wall time per press, and the whole process's CPU with
-//   the writer's thread (its disk work done at once rather than coalesced);
+//   loop's CPU and wall time per press, and with the writer's thread (its
+//   disk work done at once rather than merged) the whole process's CPU and
+//   the wall time until the press is on disk;
+// - a burst of presses faster than the disk, as fast keys give it: the wall
+//   time per press until the last is on disk (their keeps merge);
 // - the start of mordavel-text with a 4 MB story kept against a fresh
 //   start (the program run to its first choices and ended);
 // - the sizes of the kept files.
 //
 //   bench_kept [--quick] [PATH_TO_mordavel-text]
+//
+// The kept files go to a folder under $MORDAVEL_BENCH_DIR (/var/tmp by
+// default): a disk's, for the price of durability is the disk's flushes.
 //
 // --quick makes one short round of each, to see that it still runs.
 #include <fcntl.h>
@@ -30,6 +36,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "bench/scratch_folder.h"
 #include "session/kept_session.h"
 #include "stores/file_store.h"
 #include "ui/text/text_platform.h"
@@ -43,6 +50,7 @@ namespace fs = std::filesystem;
 
 int rounds = 7;             // with and without, alternating
 int pressesPerRound = 48;  // the story filled anew every 8
+constexpr int kBurst = 8;   // presses as fast keys give them, each round
 
 const std::string kPressText =
     "  You stand in the castle's entrance hallway. It is dark and gloomy, the plaster "
@@ -68,7 +76,7 @@ double median(std::vector<double> v) {
 }
 
 struct Costs {
-  std::vector<double> loopCpu, loopWall, processCpu;
+  std::vector<double> loopCpu, loopWall, processCpu, onDisk, burst;
 };
 
 // A terminal game, kept or not, whose story is refilled to a length.
@@ -105,18 +113,32 @@ class Player {
     if (session_) session_->finish();
   }
   void press(std::mt19937& pick, Costs& costs) {
+    const double wall = clockMs(CLOCK_MONOTONIC);
+    const double all = clockMs(CLOCK_PROCESS_CPUTIME_ID);
+    pressOnly(pick, costs);
+    waitForWrites();
+    costs.processCpu.push_back(clockMs(CLOCK_PROCESS_CPUTIME_ID) - all);
+    costs.onDisk.push_back(clockMs(CLOCK_MONOTONIC) - wall);
+  }
+  // A press and the tick after it, as the event loop runs them.
+  void pressOnly(std::mt19937& pick, Costs& costs) {
     std::vector<WidgetId> ids;
     for (const TextChoice& choice : platform_.choices())
       if (choice.key != 'h' && choice.key != 'v') ids.push_back(choice.id);
     const WidgetId id = ids[pick() % ids.size()];
     const double cpu = clockMs(CLOCK_THREAD_CPUTIME_ID), wall = clockMs(CLOCK_MONOTONIC);
-    const double all = clockMs(CLOCK_PROCESS_CPUTIME_ID);
     platform_.press(id);
     platform_.tick();
     costs.loopCpu.push_back(clockMs(CLOCK_THREAD_CPUTIME_ID) - cpu);
     costs.loopWall.push_back(clockMs(CLOCK_MONOTONIC) - wall);
+  }
+  // presses presses one after the other, then their keeps waited for.
+  void burst(std::mt19937& pick, Costs& costs, int presses) {
+    Costs unused;
+    const double wall = clockMs(CLOCK_MONOTONIC);
+    for (int i = 0; i < presses; ++i) pressOnly(pick, unused);
     waitForWrites();
-    costs.processCpu.push_back(clockMs(CLOCK_PROCESS_CPUTIME_ID) - all);
+    costs.burst.push_back((clockMs(CLOCK_MONOTONIC) - wall) / presses);
   }
 
  private:
@@ -141,6 +163,7 @@ void pressesAt(std::size_t length, const fs::path& home) {
         if (i % 8 == 0) player.fill(story);
         player.press(keeping ? pickWith : pickWithout, keeping ? with : without);
       }
+      player.burst(keeping ? pickWith : pickWithout, keeping ? with : without, kBurst);
     }
   }
   const auto row = [&](const char* what, const std::vector<double>& a,
@@ -152,6 +175,8 @@ void pressesAt(std::size_t length, const fs::path& home) {
   row("event loop CPU", with.loopCpu, without.loopCpu);
   row("event loop wall time", with.loopWall, without.loopWall);
   row("process CPU with the writer, unmerged", with.processCpu, without.processCpu);
+  row("wall time until on disk, unmerged", with.onDisk, without.onDisk);
+  row("wall time a press, 8 fast ones merged", with.burst, without.burst);
 }
 
 // Runs mordavel-text to its first choices and the end of its input.
@@ -188,9 +213,8 @@ int main(int argc, char** argv) {
     pressesPerRound = 8;
     args.erase(args.begin());
   }
-  char pattern[] = "/tmp/mordavel-bench-kept-XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
-  const fs::path scratch = pattern;
+  const fs::path scratch = mordavel::bench::scratchFolder("mordavel-bench-kept");
+  if (scratch.empty()) return 1;
   std::printf("Keeping the game: medians of %d rounds, kept and not kept alternating\n\n", rounds);
   for (std::size_t length : {std::size_t{10'000}, std::size_t{4'000'000}}) {
     pressesAt(length, scratch / ("presses-" + std::to_string(length)));

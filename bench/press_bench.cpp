@@ -4,9 +4,11 @@
 // timed with the redraw that follows it (see press_timing.h).
 //
 // With --kept the game is kept as the game keeps it (in a folder of its
-// own), and each press is timed with its keeping: the snapshot taken and
-// handed to the writer's thread (on the event loop), and that thread's
-// writing of the files, waited for (in the whole process's CPU).
+// own, under $MORDAVEL_BENCH_DIR: see bench/scratch_folder.h), and each
+// press is timed with its keeping: the snapshot taken and handed to the
+// writer's thread (on the event loop), and that thread's writing of the
+// files, waited for (in the whole process's CPU and the wall time until
+// on disk).
 //
 //   bench_press [--kept]
 #include <FL/Fl.H>
@@ -24,6 +26,7 @@
 #include "app/chance.h"
 #include "app/game.h"
 #include "bench/press_timing.h"
+#include "bench/scratch_folder.h"
 #include "session/kept_session.h"
 #include "stores/file_store.h"
 #include "ui/fltk/fltk_platform.h"
@@ -47,15 +50,14 @@ std::vector<Fl_Button*> pressable(Fl_Window& window) {
 
 int main(int argc, char** argv) {
   const bool kept = argc > 1 && std::string(argv[1]) == "--kept";
-  char folder[] = "/tmp/mordavel-bench-press-XXXXXX";
-  if (kept && !mkdtemp(folder)) return 1;
+  const std::string folder = kept ? mordavel::bench::scratchFolder("mordavel-bench-press") : "";
+  if (kept && folder.empty()) return 1;
   mordavel::FltkPlatform platform;
   mordavel::Chance chance;
   std::unique_ptr<mordavel::FileStore> files;
   std::unique_ptr<mordavel::KeptSession> session;
   if (kept) {
-    files = std::make_unique<mordavel::FileStore>(std::string(folder) + "/state",
-                                                  std::string(folder) + "/data", "");
+    files = std::make_unique<mordavel::FileStore>(folder + "/state", folder + "/data", "");
     session = std::make_unique<mordavel::KeptSession>(platform, *files);
     session->open(true);
   }
@@ -82,6 +84,8 @@ int main(int argc, char** argv) {
       },
       [&] {
         if (next) next->do_callback();
+      },
+      [&] {
         if (session) session->finish();
       },
   });

@@ -81,11 +81,20 @@ struct PressTarget {
   std::function<void(const std::string&)> setStory;  // untimed
   std::function<void()> choose;                       // untimed: picks the next press
   std::function<void()> press;                        // timed, with the redraw after it
+  std::function<void()> settle = {};  // when set, waits for the press's keep (timed apart)
 };
 
+inline double wallMs() {
+  return std::chrono::duration<double, std::milli>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 // Prints "press <story bytes> <median CPU ms of a whole press>" for each
-// length (the event loop's thread; the whole process's as "press_all"),
-// and "rss_kb <story bytes> <resident KB>" with that story shown.
+// length (the event loop's thread; the whole process's, its keep waited
+// for, as "press_all"), the median wall time of the press on the event loop
+// ("press_wall") and until its keep is on disk ("press_disk_wall"), and
+// "rss_kb <story bytes> <resident KB>" with that story shown.
 // The story is filled anew every few presses so it stays near its length;
 // the first press after a fill (which scrolls from the top) is not timed.
 // MORDAVEL_BENCH_LENGTH (bytes) times that one length only, with more
@@ -100,7 +109,7 @@ inline void timePresses(const PressTarget& target) {
   }
   for (std::size_t length : lengths) {
     const std::string story = storyOf(length);
-    std::vector<double> costs, allCosts;
+    std::vector<double> costs, allCosts, walls, diskWalls;
     long rss = 0;
     for (int batch = 0; batch < batches; ++batch) {
       target.setStory(story);
@@ -108,19 +117,26 @@ inline void timePresses(const PressTarget& target) {
       target.choose();
       target.press();
       Fl::flush();
+      if (target.settle) target.settle();
       rss = std::max(rss, residentKb());
       for (int i = 0; i < pressesPerBatch; ++i) {
         idleFor(0.012);
         target.choose();
         const double start = cpuMs(CLOCK_THREAD_CPUTIME_ID), startAll = cpuMs();
+        const double startWall = wallMs();
         target.press();
         Fl::flush();
         costs.push_back(cpuMs(CLOCK_THREAD_CPUTIME_ID) - start);
+        walls.push_back(wallMs() - startWall);
+        if (target.settle) target.settle();
         allCosts.push_back(cpuMs() - startAll);
+        diskWalls.push_back(wallMs() - startWall);
       }
     }
     std::printf("press %zu %.4f\n", length, median(costs));
     std::printf("press_all %zu %.4f\n", length, median(allCosts));
+    std::printf("press_wall %zu %.4f\n", length, median(walls));
+    std::printf("press_disk_wall %zu %.4f\n", length, median(diskWalls));
     std::printf("rss_kb %zu %ld\n", length, rss);
     std::fflush(stdout);
   }

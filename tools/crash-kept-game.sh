@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The long crash run of the kept game: the real terminal game killed with
-# SIGKILL at random moments RUNS times in a row (many while it writes),
-# each next start checked to go on with a whole game and never be told its
-# file is broken. tools/test.sh runs a short form (30 kills).
+# The long crash run of the kept game: the real terminal game run RUNS
+# times in a row, most runs killed with SIGKILL at a random moment (many
+# while it writes), and each next start made without --seed so it reads what
+# the last left: it must go on with a whole game, never be told its file is
+# broken, and never go back past a keep the player was told of.
+# tools/test.sh runs a short form (30 runs).
 #
 #   bash tools/crash-kept-game.sh [RUNS] [BUILD_DIR]     (defaults: 500, build-crash)
 #
