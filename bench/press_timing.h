@@ -81,7 +81,7 @@ struct PressTarget {
   std::function<void(const std::string&)> setStory;  // untimed
   std::function<void()> choose;                       // untimed: picks the next press
   std::function<void()> press;                        // timed, with the redraw after it
-  std::function<void()> settle = {};  // when set, waits for the press's keep (timed apart)
+  std::function<void()> waitForWrites = {};  // when set, waits for the press's keep (timed apart)
 };
 
 inline double wallMs() {
@@ -117,7 +117,7 @@ inline void timePresses(const PressTarget& target) {
       target.choose();
       target.press();
       Fl::flush();
-      if (target.settle) target.settle();
+      if (target.waitForWrites) target.waitForWrites();
       rss = std::max(rss, residentKb());
       for (int i = 0; i < pressesPerBatch; ++i) {
         idleFor(0.012);
@@ -128,7 +128,7 @@ inline void timePresses(const PressTarget& target) {
         Fl::flush();
         costs.push_back(cpuMs(CLOCK_THREAD_CPUTIME_ID) - start);
         walls.push_back(wallMs() - startWall);
-        if (target.settle) target.settle();
+        if (target.waitForWrites) target.waitForWrites();
         allCosts.push_back(cpuMs() - startAll);
         diskWalls.push_back(wallMs() - startWall);
       }
