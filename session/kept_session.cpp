@@ -285,6 +285,7 @@ void KeptSession::afterEvent(const Event& event) {
   if (!game_) return;
   const bool ended = game_->app.gameEnded;
   if (ended && !ended_) gameEnded();
+  if (!ended && ended_) gameId_ = newGameId();  // restarted: the next game
   ended_ = ended;
   // The tick after a press keeps them both; a finished game is kept as it
   // ended, until a restart makes it a game again.
