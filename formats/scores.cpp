@@ -35,10 +35,16 @@ bool better(const ScoreLine& a, const ScoreLine& b) {
   return a.score != b.score ? a.score > b.score : a.when < b.when;
 }
 
+std::string hex64(std::uint64_t value) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
 std::string lineText(const ScoreLine& s) {
   return std::to_string(s.when) + " " + (s.escaped ? "escaped" : "died") + " " +
          std::to_string(s.score) + " " + std::to_string(s.rooms) + " " + std::to_string(s.kills) +
-         " " + std::to_string(s.treasure) + "\n";
+         " " + std::to_string(s.treasure) + (s.game ? " " + hex64(s.game) : "") + "\n";
 }
 
 template <typename T>
@@ -62,10 +68,14 @@ bool parseLine(std::string_view text, ScoreLine& s) {
   if (outcome != "escaped" && outcome != "died") return false;
   s.escaped = outcome == "escaped";
   text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
-  return number<std::int32_t>(text, s.score, 0, 10000000) &&
-         number<std::int32_t>(text, s.rooms, 0, 19) &&
-         number<std::int32_t>(text, s.kills, 0, 1000000) &&
-         number<std::int32_t>(text, s.treasure, 0, 100000000) && text.empty();
+  if (!(number<std::int32_t>(text, s.score, 0, 10000000) &&
+        number<std::int32_t>(text, s.rooms, 0, 19) &&
+        number<std::int32_t>(text, s.kills, 0, 1000000) &&
+        number<std::int32_t>(text, s.treasure, 0, 100000000)))
+    return false;
+  if (text.empty()) return true;  // a line from before games had an identity
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), s.game, 16);
+  return ec == std::errc() && end == text.data() + text.size() && text.size() == 16 && s.game != 0;
 }
 
 std::string hex(std::uint32_t value) {

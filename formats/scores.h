@@ -3,7 +3,9 @@
 //
 // It is text: "mordavel scores 1", a line a game in the order they
 // were played, and "end" with the CRC-32 of everything before it. A file
-// that breaks any of that is moved aside, never trusted or deleted.
+// that breaks any of that is moved aside, never trusted or deleted. A line
+// ends with the game's identity in hex, so that a game is recorded once;
+// lines written before games had one end without it.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +22,11 @@ struct ScoreLine {
   std::int32_t rooms = 0;  // rooms seen, 1..19
   std::int32_t kills = 0;
   std::int32_t treasure = 0;  // gold pieces held at the end
+  std::uint64_t game = 0;     // the game's identity; 0: none (an older line)
   friend bool operator==(const ScoreLine& a, const ScoreLine& b) {
     return a.when == b.when && a.escaped == b.escaped && a.score == b.score &&
-           a.rooms == b.rooms && a.kills == b.kills && a.treasure == b.treasure;
+           a.rooms == b.rooms && a.kills == b.kills && a.treasure == b.treasure &&
+           a.game == b.game;
   }
 };
 

@@ -38,7 +38,8 @@ std::string writeNote(const KeptNote& note) {
          (note.checkpoint.length > 0 ? "story-checkpoint " + hex(note.checkpoint.length) + " " +
                                            hex(note.checkpoint.crc) + "\n"
                                      : "") +
-         (note.place.empty() ? "" : "game-over-place " + note.place + "\n");
+         (note.place.empty() ? "" : "game-over-place " + note.place + "\n") +
+         (note.game ? "game-id " + hex(note.game) + "\n" : "");
 }
 
 KeptNote readNote(std::string_view text) {
@@ -59,8 +60,13 @@ KeptNote readNote(std::string_view text) {
     if (value("tick-owed ") == "1") note.tickOwed = true;
     if (const std::string_view mark = value("story-checkpoint "); !mark.empty())
       note.checkpoint = readCheckpoint(mark);
-    if (const std::string_view place = value("game-over-place "); plainLine(place))
+    if (const std::string_view place = value("game-over-place "); !place.empty() && plainLine(place))
       note.place = place;
+    if (const std::string_view id = value("game-id "); !id.empty()) {
+      std::uint64_t game = 0;
+      const auto read = std::from_chars(id.data(), id.data() + id.size(), game, 16);
+      if (read.ec == std::errc() && read.ptr == id.data() + id.size()) note.game = game;
+    }
   }
   return note;
 }

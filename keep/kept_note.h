@@ -9,6 +9,7 @@
 //   tick-owed 1                      (only when owed)
 //   story-checkpoint LENGTH CRC      (hex; only once the story has one)
 //   game-over-place TEXT             (only after a game over)
+//   game-id HEX                      (the game's identity in the score record)
 //
 // A reader ignores the lines it does not know, so a note may gain lines
 // without a new format; a note without a checkpoint has the whole story
@@ -30,6 +31,7 @@ struct KeptNote {
   bool tickOwed = false;
   StoryMark checkpoint;
   std::string place;            // "Your best: ...; this game: 4th of 12."
+  std::uint64_t game = 0;       // the game's identity (0: none, kept before it had one)
   std::uint32_t roomsSeen = 0;  // read, never written
 };
 

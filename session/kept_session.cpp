@@ -1,6 +1,7 @@
 #include "session/kept_session.h"
 
 #include <algorithm>
+#include <random>
 #include <utility>
 
 #include "app/game.h"
@@ -9,6 +10,14 @@
 namespace mordavel {
 
 namespace {
+
+// A game's identity: random, so that no two games share one; never 0.
+std::uint64_t newGameId() {
+  std::random_device device;
+  std::uint64_t id = 0;
+  while (id == 0) id = (std::uint64_t{device()} << 32) ^ device();
+  return id;
+}
 
 // A kept game that cannot be read is moved aside; one that cannot even be
 // moved stays as it was, and nothing is kept over it.
@@ -149,6 +158,7 @@ std::string KeptSession::seedNotUsedNotice(std::uint32_t seed, const std::string
 
 void KeptSession::startTracking(Game& game, StoryMark from) {
   game_ = &game;
+  gameId_ = newGameId();
   newStory(from);
   dirty_ = false;
   ended_ = false;
@@ -194,6 +204,8 @@ void KeptSession::goOnFrom(const KeptStore::Loaded& kept, Game& game) {
     for (std::uint16_t room = 1; room <= 19; ++room)
       if (keptNote_.roomsSeen & (1u << room)) game.rooms.walk.enter(room);
   tickOwedAtResume_ = keptNote_.tickOwed;
+  // A game kept before games had an identity keeps the new one it was given.
+  if (keptNote_.game != 0) gameId_ = keptNote_.game;
   // A game kept after its end shows that end again, with its place in the
   // score record, until the player restarts it; its score is in the record
   // already.
@@ -224,6 +236,7 @@ void KeptSession::startNew(Game& game, bool instead) {
 void KeptSession::noteStory(const std::string& text, bool replaced) {
   dirty_ = true;
   if (replaced) {
+    gameId_ = newGameId();  // the next game on the same story
     newStory({});
     wholeNext_ = true;
   }
@@ -272,6 +285,7 @@ void KeptSession::afterEvent(const Event& event) {
   if (!game_) return;
   const bool ended = game_->app.gameEnded;
   if (ended && !ended_) gameEnded();
+  if (!ended && ended_) gameId_ = newGameId();  // restarted: the next game
   ended_ = ended;
   // The tick after a press keeps them both; a finished game is kept as it
   // ended, until a restart makes it a game again.
@@ -294,7 +308,7 @@ void KeptSession::keepNow() {
   next.state.info.story = now;
   next.state.info.keptAt = std::time(nullptr);
   next.state.info.note =
-      writeNote({next.state.chance.hasClock, pressLast_, checkpoint_, ended_ ? place_ : ""});
+      writeNote({next.state.chance.hasClock, pressLast_, checkpoint_, ended_ ? place_ : "", gameId_});
   // After a keep that failed, the story goes again from where it is known
   // to be whole; a new story goes whole.
   const bool failedBefore = queue_.lastFailure().has_value();
@@ -305,7 +319,8 @@ void KeptSession::keepNow() {
 }
 
 void KeptSession::gameEnded() {
-  const ScoreLine line = scoreLineOf(*game_, std::time(nullptr));
+  ScoreLine line = scoreLineOf(*game_, std::time(nullptr));
+  line.game = gameId_;
   // Every write asked for before is done first (an earlier game of this
   // run may be on its way into the record); the game goes into the record
   // at once, for its place is told only once it is there.
@@ -383,6 +398,14 @@ bool KeptSession::finish() {
   queue_.waitForWrites();
   const std::optional<std::string> failure = queue_.lastFailure();
   if (!failure) return true;
+  // At the end no move comes to try again after: the last word says what
+  // is kept instead.
+  takeWriterNotices();
+  notices_.erase(std::remove_if(notices_.begin(), notices_.end(),
+                                [](const std::string& notice) {
+                                  return notice.rfind("Mordavel could not keep your game (", 0) == 0;
+                                }),
+                 notices_.end());
   if (!std::exchange(failureToldAtFinish_, true))
     tell("Mordavel could not keep your last moves (" + *failure +
          "): the game goes on next time from where it was last kept.");

@@ -199,6 +199,9 @@ class KeptSession {
   bool setAsideFirst_ = false;
   bool ended_ = false;      // the game had ended at the last event
   std::string place_;       // its place in the score record, as told
+  // The game's identity, kept with it: its end played again after a keep
+  // was lost is not recorded twice.
+  std::uint64_t gameId_ = 0;
   bool pressLast_ = false;  // the last event was a press: its tick is owed
   bool tickOwedAtResume_ = false;
 

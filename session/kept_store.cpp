@@ -45,13 +45,12 @@ KeptStore::Loaded KeptStore::loadSnapshot(const MarkReader& mark) {
   Loaded out;
   if (access_ != Access::Keeping) return out;
   Store::Read snapshot = store_.read(Item::State, kMaxSnapshot);
-  if (snapshot.outcome == Outcome::Missing) {
-    // A story without its snapshot (a first keep cut short, or a game that
-    // an older version forgot at its end) is no game, but it is the
-    // player's: it is moved aside, not written over.
-    if (store_.readRange(Item::Story, 0, 0).outcome == Outcome::Missing) return out;
-    return broken("its state is missing");
-  }
+  // A story without its snapshot is a new game whose first keep stopped
+  // between the two: nothing of it was told kept, so nothing is kept. The
+  // player asked for a new game, and one starts afresh, its first keep
+  // writing its story whole over that one; the game it replaced stays in
+  // the backup.
+  if (snapshot.outcome == Outcome::Missing) return out;
   if (snapshot.outcome == Outcome::Refused) return broken(snapshot.why);
   std::string why;
   const std::optional<Marks> marks = mark(snapshot.bytes, why);
@@ -170,6 +169,11 @@ bool KeptStore::keep(std::string_view snapshot, std::uint64_t at, std::string_vi
 bool KeptStore::setAside(std::string& error) {
   if (access_ != Access::Keeping) return true;
   storyWhole_ = false;
+  // A new game that was never kept (a story without its snapshot) is no
+  // game to set aside: the backup stays the game it replaced.
+  if (store_.read(Item::State, 0).outcome == Outcome::Missing &&
+      store_.readRange(Item::Story, 0, 0).outcome == Outcome::Read)
+    return true;
   return store_.setAside(error) || unusable(error);
 }
 

@@ -1,5 +1,6 @@
 #include "session/score_record.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/game.h"
@@ -37,6 +38,17 @@ ScoreRecord::Read ScoreRecord::read() const {
 bool ScoreRecord::add(const ScoreLine& game, std::string& error, Read* before) {
   if (!store_.lockScores(error)) return false;
   Read now = read();
+  const auto same = std::find_if(now.lines.begin(), now.lines.end(), [&](const ScoreLine& line) {
+    return game.game != 0 && line.game == game.game;
+  });
+  if (same != now.lines.end()) {
+    store_.unlockScores();
+    if (before) {
+      now.lines.erase(same);
+      *before = std::move(now);
+    }
+    return true;
+  }
   if (before) *before = now;
   bool kept = now.problem.empty() || !store_.moveAside(Store::Item::Scores, error).empty();
   if (kept) {

@@ -31,6 +31,9 @@ class ScoreRecord {
   // aside and a new one begun), adds the game, keeps the best and the
   // latest, writes the record whole. before, when given, is the record as
   // it was read then: the games before this one, or why it was moved aside.
+  // A game already in the record (the same identity: its end played again
+  // after a keep was lost) is not added again; before then leaves it out,
+  // so that its place is told as it was.
   bool add(const ScoreLine& game, std::string& error, Read* before = nullptr);
 
  private:

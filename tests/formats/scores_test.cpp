@@ -120,6 +120,15 @@ TEST_F(ScoresTest, ARecordReadsBackAsWrittenAndAnyChangeToItIsRefused) {
   std::string why;
   ASSERT_TRUE(decodeRecord(text, back, why)) << why;
   EXPECT_EQ(back, lines);
+  // A game's identity ends its line; lines written before games had one
+  // (as above) read as they always did.
+  ScoreLine identified = game(30, 3);
+  identified.game = 0x0123456789abcdefu;
+  const std::string withIdentity = encodeRecord({lines[0], identified});
+  EXPECT_NE(withIdentity.find("\n1741996800 died 30 7 1 12 0123456789abcdef\n"), std::string::npos)
+      << withIdentity;
+  ASSERT_TRUE(decodeRecord(withIdentity, back, why)) << why;
+  EXPECT_EQ(back, (std::vector<ScoreLine>{lines[0], identified}));
 
   std::string flipped = text;
   flipped[30] ^= 1;
@@ -132,7 +141,10 @@ TEST_F(ScoresTest, ARecordReadsBackAsWrittenAndAnyChangeToItIsRefused) {
   }
   // A line out of range, under a checksum that matches.
   for (const char* line : {"1 died 5 20 0 0\n", "1 won 5 3 0 0\n", "1 died -5 3 0 0\n",
-                                  "1 died 5 3 0\n", "1 died 5 3 0 0 0\n"}) {
+                                  "1 died 5 3 0\n", "1 died 5 3 0 0 0\n",
+                                  "1 died 5 3 0 0 0000000000000000\n", "1 died 5 3 0 0 abc\n",
+                                  "1 died 5 3 0 0 0123456789abcdeg\n",
+                                  "1 died 5 3 0 0 0123456789abcdef0\n"}) {
     EXPECT_FALSE(decodeRecord(signedRecord(std::string("mordavel scores 1\n") + line), back, why))
         << line;
     EXPECT_EQ(why, "a line of it is out of range") << line;
@@ -157,6 +169,27 @@ TEST_F(ScoresTest, AddingKeepsTheRecordPrivateAndABrokenOneIsMovedAsideNotLost) 
   for (const auto& entry : fs::directory_iterator(folder_))
     aside += entry.path().filename().string().rfind("scores.broken-", 0) == 0;
   EXPECT_EQ(aside, 1);
+}
+
+// The same game's end played again (a keep lost after its score went in)
+// is not recorded twice; its place is told among the games before it.
+TEST_F(ScoresTest, AGameIsRecordedOnceWhateverTimesItsEndIsAdded) {
+  FileStore files("", folder_, "");
+  ScoreRecord record(files);
+  ScoreLine once = game(40, 1);
+  once.game = 7;
+  std::string error;
+  ASSERT_TRUE(record.add(game(50), error)) << error;
+  ASSERT_TRUE(record.add(once, error)) << error;
+  ScoreLine again = once;
+  again.when += 60;
+  ScoreRecord::Read before;
+  ASSERT_TRUE(record.add(again, error, &before)) << error;
+  EXPECT_EQ(record.read().lines, (std::vector<ScoreLine>{game(50), once}));
+  EXPECT_EQ(before.lines, std::vector<ScoreLine>{game(50)});
+  // Games without an identity (none given) are each a game.
+  ASSERT_TRUE(record.add(game(50), error)) << error;
+  EXPECT_EQ(record.read().lines.size(), 3u);
 }
 
 TEST_F(ScoresTest, ALockThatIsNotAPlainFileIsMovedAsideAndTheGameIsRecorded) {

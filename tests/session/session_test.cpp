@@ -3,6 +3,8 @@
 // second copy, every write that can fail, bad kept games and the game over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <random>
 #include <regex>
@@ -424,6 +426,45 @@ TEST(Session, AGameOverGoesIntoTheRecordOnceAndIsKeptAsItEndedUntilItIsRestarted
   EXPECT_EQ(restarted.story().substr(0, ended.size()), ended);
   EXPECT_NE(restarted.story().find("Game has been reset.", ended.size()), std::string::npos);
   EXPECT_TRUE(restarted.told.empty()) << restarted.told.front();
+}
+
+// The ended game's keep lost after its score went into the record: the
+// next start goes on one move before the end, and that end, played again,
+// is the same game: it is not recorded a second time, and its place is told
+// as it was.
+TEST(Session, AGameOverPlayedAgainAfterItsKeepWasLostIsRecordedOnce) {
+  RecordingStore probe;
+  {
+    Play run(probe);
+    playToTheEnd(run);
+  }
+  const auto scores = std::find(probe.calls.begin(), probe.calls.end(), "write scores");
+  ASSERT_NE(scores, probe.calls.end());
+  const auto lostKeep = std::find(scores, probe.calls.end(), "write state");
+  ASSERT_NE(lostKeep, probe.calls.end()) << "the ended game is never kept";
+  RecordingStore store;
+  store.failAt = static_cast<int>(lostKeep - probe.calls.begin()) + 1;
+  std::string place;
+  {
+    Play run(store);
+    playToTheEnd(run);
+    run.finish();
+    ASSERT_EQ(run.places.size(), 1u);
+    place = run.places[0];
+  }
+  store.failAt = 0;
+  Play next(store);
+  ASSERT_TRUE(next.resumed());
+  ASSERT_FALSE(next.ended()) << "the ended game's keep was not lost";
+  playToTheEnd(next);
+  std::vector<ScoreLine> lines;
+  std::string why;
+  ASSERT_TRUE(decodeRecord(store.items[Item::Scores], lines, why)) << why;
+  EXPECT_EQ(lines.size(), 1u) << store.items[Item::Scores];
+  // The same place among the same games (the day of the best may differ).
+  ASSERT_EQ(next.places.size(), 1u);
+  for (const std::string& told : {place, next.places[0]})
+    EXPECT_NE(told.find("; this game: 1st of 1."), std::string::npos) << told;
 }
 
 TEST(Session, AScoreThatCannotBeRecordedIsToldAndGivenNoPlace) {

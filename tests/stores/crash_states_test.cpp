@@ -8,9 +8,8 @@
 //   - the settings and the record are the last ones told written, or later;
 //   - nothing told is reported broken or missing.
 // A state in which a new game's first keep stopped between its story and
-// its state reads as a broken game; the game told kept before it must then
-// lie whole in backup/. (The session keeps a new game's first keep; its
-// order, not the files', decides that case.)
+// its state holds no game (the new one was never told kept); the game told
+// kept before it must then lie whole in backup/.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +33,13 @@ namespace mordavel {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The kept game read as a start reads it: its snapshot, then its story.
+KeptStore::Loaded loadGame(KeptStore& store) {
+  KeptStore::Loaded loaded = store.loadSnapshot(testing::readMark);
+  store.loadStory(loaded);
+  return loaded;
+}
 using testing::Change;
 using testing::KeptFolder;
 using testing::RecordedCalls;
@@ -88,7 +94,7 @@ class RecordedRun {
     }
     KeptFolder restarted(folders_.state.string(), folders_.data.string(),
                          folders_.config.string());
-    if (restarted.load(testing::readMark).story != story_) ADD_FAILURE() << "no game to go on with";
+    if (loadGame(restarted).story != story_) ADD_FAILURE() << "no game to go on with";
     keep(restarted, calls, "go north\n");
     changes_ = calls.changes();
   }
@@ -122,6 +128,7 @@ class RecordedRun {
 
 // How many of each kind of state the oracles judged.
 struct Counts {
+  // storyAlone: of those with nothing, the ones holding a story without its state
   std::size_t points = 0, states = 0, games = 0, nothing = 0, storyAlone = 0;
   std::set<Tree> distinct;
 };
@@ -232,7 +239,7 @@ class Explorer {
       if (path.rfind(backupFolder, 0) == 0) backup[path.substr(backupFolder.size())] = bytes;
     KeptFolder store(folders.state.string(), folders.data.string(), folders.config.string());
     ASSERT_EQ(store.access(), KeptStore::Access::Keeping) << store.problem();
-    const KeptStore::Loaded loaded = store.load(testing::readMark);
+    const KeptStore::Loaded loaded = loadGame(store);
     const std::vector<std::string> games = allowed(told[0], 0);
     const int toldGame = told[0];
     const auto toldGameIsTheBackup = [&] {
@@ -249,12 +256,11 @@ class Explorer {
         break;
       case KeptStore::Loaded::Found::Nothing:
         ++counts.nothing;
+        if (tree.count(".local/state/mordavel/game/story")) ++counts.storyAlone;
         EXPECT_TRUE(toldGameIsTheBackup()) << "the game told kept is lost";
         break;
       case KeptStore::Loaded::Found::Broken:
-        ++counts.storyAlone;
-        EXPECT_EQ(loaded.why, "its state is missing") << "a game called broken: " << loaded.why;
-        EXPECT_TRUE(toldGameIsTheBackup()) << "the game told kept is lost: " << loaded.why;
+        ADD_FAILURE() << "a game called broken: " << loaded.why;
         break;
     }
     for (const auto& [item, kind] : {std::pair{Item::Settings, 1}, std::pair{Item::Scores, 2}}) {
@@ -290,8 +296,8 @@ TEST(CrashStates, EveryStateAPowerCutCanLeaveReadsTheLastGameToldKeptOrALaterOne
   std::cout << "1 run, " << run.changes().size() << " changes, " << counts.points
             << " moments, " << counts.distinct.size() << " distinct states, " << counts.states
             << " judged: " << counts.games << " read a game, " << counts.nothing
-            << " nothing kept, " << counts.storyAlone
-            << " a new game's story without its state\n";
+            << " nothing kept (" << counts.storyAlone
+            << " of them a new game's story without its state)\n";
 }
 
 }  // namespace

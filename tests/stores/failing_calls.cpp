@@ -1,6 +1,7 @@
 #include "stores/failing_calls.h"
 
 #include <cerrno>
+#include <string_view>
 #include <utility>
 
 #include "os/system_calls.h"
@@ -74,6 +75,12 @@ FailingCalls::FailingCalls(std::string name, int error)
   systemCalls() = kFailing;
 }
 
+FailingCalls::FailingCalls(int fullAt, StaysFull)
+    : failAt_(fullAt), error_(ENOSPC), staysFull_(true) {
+  installed = this;
+  systemCalls() = kFailing;
+}
+
 FailingCalls::~FailingCalls() {
   systemCalls() = realSystemCalls();
   installed = nullptr;
@@ -82,7 +89,13 @@ FailingCalls::~FailingCalls() {
 bool FailingCalls::fails(const char* name) {
   std::lock_guard<std::mutex> lock(mutex_);
   calls_.push_back(name);
-  if (static_cast<int>(calls_.size()) != failAt_ && failName_ != name) return false;
+  const int n = static_cast<int>(calls_.size());
+  const std::string_view call = name;
+  const bool takesRoom =
+      call == "write" || call == "pwrite" || call == "mkostemp" || call == "mkdir";
+  const bool full = staysFull_ && failAt_ > 0 && n >= failAt_ && takesRoom;
+  if (n != failAt_ && failName_ != name && !full) return false;
+  if (staysFull_ && !full) return false;
   failed_ = name;
   errno = error_;
   return true;

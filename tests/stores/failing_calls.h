@@ -18,6 +18,11 @@ class FailingCalls {
   explicit FailingCalls(int failAt = 0, int error = EIO);
   // Fails every call of this name.
   explicit FailingCalls(std::string name, int error = EIO);
+  // A disk that fills at the Nth call and stays full: from then on every
+  // call that would take room (a write, a new file or folder) fails with
+  // ENOSPC.
+  static constexpr struct StaysFull {} staysFull{};
+  FailingCalls(int fullAt, StaysFull);
   ~FailingCalls();
   FailingCalls(const FailingCalls&) = delete;
   FailingCalls& operator=(const FailingCalls&) = delete;
@@ -32,6 +37,7 @@ class FailingCalls {
 
  private:
   const int failAt_, error_;
+  const bool staysFull_ = false;
   const std::string failName_;
   mutable std::mutex mutex_;  // the writer's thread makes calls too
   std::vector<std::string> calls_;

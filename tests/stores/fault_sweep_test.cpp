@@ -75,9 +75,12 @@ struct Home {
 // the same every time.
 class Run {
  public:
-  explicit Run(const Home& home) : store_(home.store()), game_(*store_, kSeed) {}
+  explicit Run(const Home& home) : store_(home.store()), game_(*store_, kSeed) { noteTold(); }
 
-  void move() { game_.move(); }
+  void move() {
+    game_.move();
+    noteTold();
+  }
   void playToTheEnd() {
     for (int m = 0; m < kMostMoves && !ended(); ++m) move();
   }
@@ -88,7 +91,10 @@ class Run {
     });
   }
   // Leaves the game, as the programs do at their end.
-  void leave() { finished = game_.finish(); }
+  void leave() {
+    finished = game_.finish();
+    if (finished) noteTold();
+  }
 
   std::string story() const { return game_.story(); }
   bool ended() const { return game_.ended(); }
@@ -101,8 +107,16 @@ class Run {
   bool finished = true;
   bool settingsWritten = false;
   std::string settingsError;
+  // The story of the last keep the player was told of: one after which no
+  // trouble stood, by a copy that keeps the game. Empty: none.
+  std::string toldKept;
 
  private:
+  void noteTold() {
+    KeptSession& session = game_.session();
+    if (session.keeping() && session.keepTrouble().empty()) toldKept = story();
+  }
+
   std::unique_ptr<FileStore> store_;
   testing::HeadlessGame game_;
 };
@@ -131,11 +145,12 @@ struct Told {
         settingsWritten(run.settingsWritten),
         kept(run.kept()),
         story(run.story()),
+        toldKept(run.toldKept),
         settingsError(run.settingsError),
         notices(run.notices()),
         places(run.places()) {}
   bool resumed, finished, settingsWritten;
-  std::string kept, story, settingsError;
+  std::string kept, story, toldKept, settingsError;
   std::vector<std::string> notices, places;
 };
 
@@ -197,8 +212,11 @@ Untouched untouched() {
   return out;
 }
 
+// The same end of the same game: when it ended and its identity (random)
+// differ from run to run.
 bool sameGame(ScoreLine a, const ScoreLine& b) {
   a.when = b.when;
+  a.game = b.game;
   return a == b;
 }
 
@@ -217,19 +235,25 @@ std::optional<std::size_t> moveOf(const Untouched& game, const std::string& stor
   return static_cast<std::size_t>(at - game.stories.begin());
 }
 
-// Fails call n, and checks everything the failure left.
-void failCall(const Untouched& game, int n, int error) {
+// Fails call n (with a disk that stays full: every call from n on that
+// takes room), and checks everything the failure left.
+void failCall(const Untouched& game, int n, int error, bool staysFull = false) {
   Home home;
   keptBefore(home);
   TwoRuns runs;
   std::string failed;
   {
-    testing::FailingCalls failing(n, error);
+    std::optional<testing::FailingCalls> failing;
+    if (staysFull)
+      failing.emplace(n, testing::FailingCalls::staysFull);
+    else
+      failing.emplace(n, error);
     runs = playTwoRuns(home);
-    failed = failing.failed();
+    failed = failing->failed();
   }
-  SCOPED_TRACE("failing call " + std::to_string(n) + " (" + failed + ") of " +
-               std::to_string(game.calls.size()));
+  SCOPED_TRACE(std::string(staysFull ? "a disk full from call " : "failing call ") +
+               std::to_string(n) + " (" + failed + ") of " + std::to_string(game.calls.size()));
+  if (staysFull && failed.empty()) return;  // nothing after n took room
   ASSERT_FALSE(failed.empty()) << "the call was not made";
   const Told& first = *runs.first;
   const Told& second = *runs.second;
@@ -247,16 +271,21 @@ void failCall(const Untouched& game, int n, int error) {
     const auto at = moveOf(game, second.kept);
     ASSERT_TRUE(at.has_value()) << "the game went on from a story no game had";
     EXPECT_GE(*at + 1, std::size_t{kFirstRunMoves}) << "more than the last move was lost";
+    // The loss is bounded by the last keep the player was told of.
+    if (!first.toldKept.empty())
+      EXPECT_GE(*at, moveOf(game, first.toldKept).value_or(end + 1))
+          << "a move told kept was lost";
   }
   EXPECT_EQ(second.story, game.stories[end]);
   // The last move lost is told as the first run ends.
   if (second.resumed && second.kept != game.stories[kFirstRunMoves]) {
     EXPECT_FALSE(first.finished);
   }
-  if (!first.finished) {
-    ASSERT_FALSE(first.notices.empty());
-    EXPECT_NE(first.notices.back().find("could not keep your last moves"), std::string::npos)
-        << first.notices.back();
+  for (const Told* run : {&first, &second}) {
+    if (run->finished) continue;
+    ASSERT_FALSE(run->notices.empty());
+    EXPECT_NE(run->notices.back().find("could not keep your last moves"), std::string::npos)
+        << run->notices.back();
   }
 
   const auto store = home.store();
@@ -291,20 +320,35 @@ void failCall(const Untouched& game, int n, int error) {
   differs = differs || record.lines.size() != 2;
 
   // The next start shows the game as it ended, or goes on from what is
-  // kept, if anything, to the same end.
+  // kept, if anything, to the same end; never from before the last keep
+  // the player was told of.
+  const std::string& toldKept = second.toldKept.empty() ? first.toldKept : second.toldKept;
   Run next(home);
+  if (!toldKept.empty()) EXPECT_TRUE(next.resumed()) << "the game told kept is lost";
   if (next.resumed() && next.ended()) {
     EXPECT_EQ(next.kept(), game.stories[end]);
   } else if (next.resumed()) {
     const auto at = moveOf(game, next.kept());
     ASSERT_TRUE(at.has_value()) << "the kept game's story is no game's";
     EXPECT_LT(*at, end);
+    if (!toldKept.empty())
+      EXPECT_GE(*at, moveOf(game, toldKept).value_or(end + 1)) << "a move told kept was lost";
     next.playToTheEnd();
     EXPECT_EQ(next.story(), game.stories[end]);
     differs = true;
   }
   EXPECT_TRUE(next.notices().empty()) << joined(next.notices());
   next.leave();
+  // Each finished game (by its identity) is in the record at most once,
+  // and there whenever its place was told. (A run that could not keep its
+  // game plays one of its own, with the same end.)
+  const ScoreRecord::Read after = ScoreRecord(*store).read();
+  std::multiset<std::uint64_t> games;
+  for (const ScoreLine& line : after.lines)
+    if (sameGame(line, game.score)) games.insert(line.game);
+  for (const std::uint64_t id : games) EXPECT_EQ(games.count(id), 1u) << "a game recorded twice";
+  if (!second.places.empty() || !next.places().empty())
+    EXPECT_FALSE(games.empty()) << "a place told for a game not in the record";
 
   if (differs) {
     EXPECT_FALSE(told.empty()) << "a failure changed what was kept, and nobody was told";
@@ -349,6 +393,19 @@ TEST(FaultSweep, EveryCallThatFailsIsToldAndLeavesAWholeGameToGoOnFrom) {
   for (int n = 1; n <= calls; ++n) {
     if (!nearALock[static_cast<std::size_t>(n)] && n % stride != 0) continue;
     failCall(game, n, faultErrno());
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// A disk that fills and stays full until the two runs are over: every keep
+// from then on fails, each told; room comes back for the next start.
+TEST(FaultSweep, ADiskThatStaysFullIsToldAndLosesNothingToldKept) {
+  const Untouched game = untouched();
+  const char* every = std::getenv("MORDAVEL_FAULT_EVERY");
+  const int stride = every ? std::max(1, std::atoi(every)) : kSampleStride * 3;
+  const int calls = static_cast<int>(game.calls.size());
+  for (int n = 1; n <= calls; n += stride) {
+    failCall(game, n, ENOSPC, true);
     if (::testing::Test::HasFatalFailure()) return;
   }
 }

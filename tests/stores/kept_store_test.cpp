@@ -158,13 +158,39 @@ TEST_F(KeptStoreTest, ANewGameKeepsTheOneItReplacesAsTheOneBackup) {
   EXPECT_EQ(readAll(folder_ / "backup" / "state"), snapshotFor("older\n", "state"));
   EXPECT_EQ(readAll(game_ / "story"), "new\n");
   EXPECT_FALSE(fs::exists(folder_ / "backup.old"));
-  // A story without its state is the player's too: it is backed up, not
-  // written over; with nothing kept, the backup stays.
-  fs::remove(game_ / "state");
-  ASSERT_TRUE(store.setAside(error)) << error;
-  EXPECT_EQ(readAll(folder_ / "backup" / "story"), "new\n");
-  ASSERT_TRUE(store.setAside(error)) << error;
-  EXPECT_EQ(readAll(folder_ / "backup" / "story"), "new\n");
+}
+
+// A new game's first keep stopped between its story and its state: the new
+// game was never told kept. A start finds no game (nothing is called
+// broken), a new game leaves the backup as it was, and the next keep writes
+// the new story whole over the one left.
+TEST_F(KeptStoreTest, ANewGamesStoryWithoutItsStateIsAGameNeverKept) {
+  std::string error;
+  {
+    KeptFolder store(folder_.string());
+    keepGame(store, {"the old game\n"});
+    ASSERT_TRUE(store.setAside(error)) << error;
+    ASSERT_TRUE(store.files.write(Store::Item::Story, "a new game, stopped\n", error)) << error;
+  }
+  for (const bool newGame : {false, true}) {
+    SCOPED_TRACE(newGame ? "a new game asked for" : "a plain start");
+    KeptFolder store(folder_.string());
+    if (newGame) {
+      ASSERT_TRUE(store.setAside(error)) << error;
+    } else {
+      const KeptStore::Loaded loaded = load(store);
+      EXPECT_EQ(loaded.found, KeptStore::Loaded::Found::Nothing) << loaded.why;
+    }
+    EXPECT_EQ(readAll(folder_ / "backup" / "story"), "the old game\n");
+    EXPECT_EQ(readAll(folder_ / "backup" / "state"), snapshotFor("the old game\n", "state"));
+    keepGame(store, {"afresh\n"});
+    EXPECT_EQ(readAll(game_ / "story"), "afresh\n");
+    EXPECT_EQ(load(store).story, "afresh\n");
+    fs::remove(game_ / "state");
+  }
+  for (const auto& entry : fs::directory_iterator(folder_))
+    EXPECT_EQ(entry.path().filename().string().rfind("game.broken", 0), std::string::npos)
+        << entry.path() << ": a game never kept was called broken";
 }
 
 TEST_F(KeptStoreTest, AGameThatCannotBeSetAsideIsNeitherLostNorOverwritten) {
@@ -419,7 +445,6 @@ const BadGame kBadGames[] = {
     {"SnapshotIs8GBSparse", "it is too large",
      [](const fs::path& g) { fs::resize_file(g / "state", std::uintmax_t{8} << 30); }},
     {"StoryMissing", "its story is missing", [](const fs::path& g) { fs::remove(g / "story"); }},
-    {"StateMissing", "its state is missing", [](const fs::path& g) { fs::remove(g / "state"); }},
     {"StoryCutShort", "its story: it is shorter than it should be",
      [](const fs::path& g) { fs::resize_file(g / "story", 5); }},
     {"StoryOfAnotherGame", "its story does not belong to it",

@@ -411,8 +411,26 @@ TEST(TextKept, AGameThatCannotBeKeptAsTheProgramEndsIsToldAndTheExitStatusSaysSo
   EXPECT_EQ(run.status, 3) << run.err;
   EXPECT_EQ(count(run.out, "Mordavel could not keep your game ("), 1u);
   EXPECT_EQ(count(run.err, "mordavel-text: Mordavel could not keep your last moves ("), 1u) << run.err;
-  EXPECT_NE(run.err.find("): the game goes on next time from where it was last kept.\n"),
-            std::string::npos)
+  // The last word is the last message: nothing about trying again follows.
+  const std::string last = "): the game goes on next time from where it was last kept.\n";
+  ASSERT_GE(run.err.size(), last.size()) << run.err;
+  EXPECT_EQ(run.err.substr(run.err.size() - last.size()), last) << run.err;
+  EXPECT_EQ(count(run.err, "tries again"), 0u) << run.err;
+}
+
+// Ended by a signal while its keeps fail, the program says so and its
+// status is the failure's, not the signal's.
+TEST(TextKept, ASignalWhileKeepingFailsEndsWithTheFailuresStatus) {
+  const SeededMoves moves(3, 80);
+  ChildSetup setup;
+  setup.fileSizeLimit = 16 << 10;
+  TextChild game({"--seed", "3"}, setup);
+  game.send(moves.input());
+  ASSERT_TRUE(game.waitForOutput("Mordavel could not keep your game ("));
+  kill(game.pid(), SIGTERM);
+  const Finished run = game.finish();
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_EQ(count(run.err, "mordavel-text: Mordavel could not keep your last moves ("), 1u)
       << run.err;
 }
 

@@ -54,7 +54,7 @@ TEST_F(Listed, TwoWerewolvesButtonsAreToldApartInTheListOnly) {
             "3: Fight the Werewolf (1)\n"
             "4: Examine Werewolf (2)\n"
             "5: Fight the Werewolf (2)\n"
-            "i inventory, c consume, s stats, h instructions, v web site\n");
+            "i inventory, c consume, s stats, h instructions, v web site, m map, q quit\n");
 
   // Once the first is dead, the second needs no number.
   platform().removeActionButton(102);
@@ -65,13 +65,13 @@ TEST_F(Listed, TwoWerewolvesButtonsAreToldApartInTheListOnly) {
             "1: Go North\n"
             "2: Examine Werewolf\n"
             "3: Fight the Werewolf\n"
-            "i inventory, c consume, s stats, h instructions, v web site\n");
+            "i inventory, c consume, s stats, h instructions, v web site, m map, q quit\n");
 }
 
 TEST_F(Listed, ChoicesAreListedWhenTheyChangeAndAllOfThemOnRequest) {
   platform().addActionButton(101, 0, "Go East");
   platform().listChoices();
-  EXPECT_EQ(written(), "Choices:\n1: Go East\ni inventory, c consume, s stats, h instructions, v web site\n");
+  EXPECT_EQ(written(), "Choices:\n1: Go East\ni inventory, c consume, s stats, h instructions, v web site, m map, q quit\n");
   platform().listChoices();
   EXPECT_EQ(written(), "") << "nothing changed";
 
@@ -81,7 +81,7 @@ TEST_F(Listed, ChoicesAreListedWhenTheyChangeAndAllOfThemOnRequest) {
     platform().setVisible(gone, false);
   platform().setVisible(widget::RestartGameBtn, true);
   platform().listChoices();
-  EXPECT_EQ(written(), "Choices:\nr restart, h instructions, v web site\n");
+  EXPECT_EQ(written(), "Choices:\nr restart, h instructions, v web site, m map, q quit\n");
   platform().listAllChoices();
   EXPECT_EQ(written(),
             "Choices:\n"

@@ -151,6 +151,8 @@ class Oracle {
       }
     const std::string before = atLineStart_ ? "" : "\n";
     if (all) return show(before + "Choices:\n" + actions + fixedInFull);
+    // The keys that are no buttons close the short line.
+    if (!fixedInShort.empty()) fixedInShort += ", m map, q quit";
     const std::string block = "Choices:\n" + actions + fixedInShort + "\n";
     if (block == listed_) return;
     listed_ = block;
@@ -234,7 +236,7 @@ TEST(TextGame, AGameToADeathEndsWithTheInputAndTellsTheCoresStory) {
   EXPECT_NE(run.out.find("WHAT DO YOU WANT TO DO? You have died."), std::string::npos);
   EXPECT_NE(withoutDates(run.out).find("GAME OVER\n\nYour best: " + o->finalScore() + " on " + kDay +
                                        "; this game: 1st of 1.\nChoices:\n"
-                                       "r restart, h instructions, v web site\nType r, h or v;"),
+                                       "r restart, h instructions, v web site, m map, q quit\nType r, h or v;"),
             std::string::npos);
 }
 

@@ -25,7 +25,7 @@ const std::string kOpeningChoices =
     "1: Go East\n"
     "2: Examine Sword\n"
     "3: Take Sword\n"
-    "i inventory, c consume, s stats, h instructions, v web site\n";
+    "i inventory, c consume, s stats, h instructions, v web site, m map, q quit\n";
 // What ? lists: every choice on a line of its own.
 const std::string kAllChoices =
     "Choices:\n"
@@ -197,7 +197,7 @@ TEST(TextInput, ATranscriptThatCannotBeWrittenAtTheEndIsReportedAndLeavesNoFile)
     // The limit holds the kept game back too, which the game says in a line
     // of its own whenever its keeper finds out: the opening's last choice is
     // awaited, not the choices right after the prompt.
-    ASSERT_TRUE(game.waitForOutput("h instructions, v web site\n"));
+    ASSERT_TRUE(game.waitForOutput("h instructions, v web site, m map, q quit\n"));
     if (folderGone) std::filesystem::remove(folder);
     game.send("1\n");
     const Finished run = game.finish();

@@ -178,7 +178,8 @@ int finishInTerminal(KeptSession& session, TextPlatform& platform, const TextOpt
                      const std::string& transcript, int status) {
   SignalGuard::forget();
   platform.flush();
-  if (!session.finish() && status == 0) status = 3;
+  // A game that could not be kept says so in its status, whatever ended it.
+  if (!session.finish()) status = 3;
   for (const std::string& notice : session.takeNotices())
     std::cerr << "mordavel-text: " << notice << "\n";
   if (platform.outputError() != 0) {

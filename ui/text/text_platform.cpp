@@ -1,7 +1,10 @@
 #include "ui/text/text_platform.h"
 
 #include <poll.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,7 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <system_error>
+#include <vector>
 
 #include "docs/instructions.h"
 #include "os/data_files.h"
@@ -68,6 +73,62 @@ bool readText(const std::string& path, std::string& text) {
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<std::size_t>(in.gcount()));
   return !in.bad();
+}
+
+// The pagers to try, as they are run: $PAGER split at spaces (no shell
+// reads it), then less, then more.
+std::vector<std::vector<std::string>> pagers() {
+  std::vector<std::vector<std::string>> out;
+  if (const char* pager = std::getenv("PAGER"); pager && *pager) {
+    std::istringstream words(pager);
+    std::vector<std::string> argv;
+    for (std::string word; words >> word;) argv.push_back(word);
+    if (!argv.empty()) out.push_back(argv);
+  }
+  out.push_back({"less"});
+  out.push_back({"more"});
+  return out;
+}
+
+// Shows text through the first pager that starts, reading it from a file
+// in memory, and waits for it; false when none starts.
+bool page(const std::string& text) {
+  const int in = memfd_create("mordavel-instructions", MFD_CLOEXEC);
+  if (in < 0) return false;
+  if (::write(in, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
+      lseek(in, 0, SEEK_SET) != 0) {
+    close(in);
+    return false;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
+  // The pager gets the signals as a program started from a shell would.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, ending;
+  sigemptyset(&none);
+  sigemptyset(&ending);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&ending, signal);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &ending);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = -1;
+  for (const std::vector<std::string>& pager : pagers()) {
+    std::vector<char*> argv;
+    for (const std::string& word : pager) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ) == 0) break;
+    pid = -1;
+  }
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  close(in);
+  if (pid < 0) return false;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return true;
 }
 
 bool haveDesktop() {
@@ -141,10 +202,11 @@ void TextPlatform::listChoices(bool evenIfUnchanged) {
     else
       list += std::string(1, choice.key) + ": " + choice.label + "\n";
   }
+  // The keys that are no buttons close it, so that every key is named.
   if (fixed.empty())
     list.pop_back();
   else
-    list += fixed;
+    list += fixed + ", m map, q quit";
   if (list == listed_ && !evenIfUnchanged) return;
   listed_ = list;
   writeLine(list);
@@ -198,7 +260,18 @@ void TextPlatform::openDocument(const std::string& name) {
   const std::string own = fs::path(name).replace_extension(".txt").string();
   if (std::error_code ec; !fs::is_regular_file(own, ec) || !readText(own, text) || text.empty())
     text = std::string(instructionsText());
-  if (!text.empty()) writeLine(text.back() == '\n' ? text.substr(0, text.size() - 1) : text);
+  // On a terminal a pager shows them a screen at a time, and the choices
+  // are listed again after them; elsewhere they are printed.
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  flush();
+  if (wrapped_ && !text.empty() && page(plainText(text) + "\n")) {
+    if (transcript_) *transcript_ += (atLineStart_ ? "" : "\n") + plainText(text) + "\n";
+    atLineStart_ = true;
+    wrapper_.atLineStart();
+  } else if (!text.empty()) {
+    writeLine(text);
+  }
+  if (wrapped_) listed_.clear();
 
   const FoundFile document = findDocument(name);
   if (!document.found)
