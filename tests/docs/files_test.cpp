@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "docs/source_text.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "text/seeded_moves.h"
@@ -18,26 +19,15 @@
 namespace mordavel {
 namespace {
 
-namespace fs = std::filesystem;
+using docs_testing::readSource;
+using docs_testing::section;
 
-std::string readSource(const std::string& file) {
-  std::ifstream in(std::string(MORDAVEL_SOURCE_DIR) + "/" + file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+namespace fs = std::filesystem;
 
 // A manual page's text with troff's minus signs as the hyphens they print.
 std::string plainHyphens(std::string text) {
   for (std::size_t at; (at = text.find("\\-")) != std::string::npos;) text.erase(at, 1);
   return text;
-}
-
-std::string section(const std::string& text, const std::string& heading, const std::string& next) {
-  const std::size_t from = text.find("\n" + heading);
-  if (from == std::string::npos) return {};
-  const std::size_t to = text.find("\n" + next, from + 1 + heading.size());
-  return text.substr(from, to == std::string::npos ? std::string::npos : to - from);
 }
 
 // Whether name stands in text whole: "lock" is not named by "scores.lock".

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "docs/source_text.h"
 #include "support/process.h"
 #include "ui/fixed_keys.h"
 #include "ui/fltk/fltk_keys.h"
@@ -19,21 +20,8 @@
 namespace mordavel {
 namespace {
 
-std::string readSource(const std::string& file) {
-  std::ifstream in(std::string(MORDAVEL_SOURCE_DIR) + "/" + file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The part of text from the line that starts with heading to the next line
-// that starts with next (or the end).
-std::string section(const std::string& text, const std::string& heading, const std::string& next) {
-  const std::size_t from = text.find("\n" + heading);
-  if (from == std::string::npos) return {};
-  const std::size_t to = text.find("\n" + next, from + 1 + heading.size());
-  return text.substr(from, to == std::string::npos ? std::string::npos : to - from);
-}
+using docs_testing::readSource;
+using docs_testing::section;
 
 // The window's keys as F1 lists them: what stands before each line's colon,
 // split at ", " and " to " ("1 to 8", "Tab, Shift+Tab").

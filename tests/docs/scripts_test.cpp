@@ -8,18 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "docs/source_text.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace mordavel {
 namespace {
 
-std::string readSource(const std::string& file) {
-  std::ifstream in(std::string(MORDAVEL_SOURCE_DIR) + "/" + file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using docs_testing::readSource;
 
 struct Mention {
   const char* file;
