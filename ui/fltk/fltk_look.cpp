@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 
+#include "os/xdg_dirs.h"
+
 extern char** environ;
 
 namespace mordavel {
@@ -75,6 +77,10 @@ bool desktopPrefersDark() {
                     const_cast<char*>("color-scheme"), nullptr};
   if (const auto told = output(portal); told && told->find("uint32 ") != std::string::npos)
     return told->find("uint32 1") != std::string::npos;
+  // GNOME's own settings, where it keeps them: asked of a home without
+  // them, gsettings would make dconf's cache there for nothing.
+  const std::string config = xdgBaseFolder("XDG_CONFIG_HOME", ".config");
+  if (config.empty() || access((config + "/dconf/user").c_str(), F_OK) != 0) return false;
   char* settings[] = {const_cast<char*>("gsettings"), const_cast<char*>("get"),
                       const_cast<char*>("org.gnome.desktop.interface"),
                       const_cast<char*>("color-scheme"), nullptr};
