@@ -79,7 +79,7 @@ class KeptGame(PageTest):
         self.assertStoryEqual(terminal_story(seed, keys), self.story())
         # The rooms seen before the reload count too (14 on the way out).
         self.assertRegex(self.notice(), r"^Your best: 75 on [-0-9]+; this game: 1st of 1\.$")
-        self.assertRegex(self.stored("mordavel/scores"), r"\n\d+ escaped 75 14 0 0\n")
+        self.assertRegex(self.stored("mordavel/scores"), r"\n\d+ escaped 75 14 0 0 [0-9a-f]{16}\n")
         self.assertEqual(self.console_errors(), [])
 
     def test_a_seed_asked_for_while_a_game_goes_on_is_told_and_new_game_starts_it(self):
@@ -233,7 +233,6 @@ class KeptGame(PageTest):
              "its story does not belong to it"),
             ("a story too short", {STORY: story[:100]},
              "its story: it is shorter than it should be"),
-            ("a story without its state", {STATE: None}, "its state is missing"),
         ]
         for name, bad, why in cases:
             with self.subTest(name):
@@ -251,6 +250,16 @@ class KeptGame(PageTest):
                 self.assertEqual(self.stored(f"mordavel/{aside}/story/0"), bad.get(STORY, story))
                 self.assertStoryEqual(terminal_story(1, []), self.story())
                 self.assertIsNotNone(self.stored(STATE), "the new game is kept")
+        # A story without its state is a new game's first keep cut short:
+        # a game never told kept, not a broken one. A new game begins, with
+        # nothing said and nothing moved aside.
+        with self.subTest("a story without its state"):
+            self.keep({STORY: story}, clear=True)
+            self.reload()
+            self.assertEqual(self.notice(), "")
+            self.assertStoryEqual(terminal_story(1, []), self.story())
+            self.assertIsNotNone(self.stored(STATE), "the new game is kept")
+            self.assertNotIn("game.broken-", " ".join(self.keys_stored()))
         self.assertEqual(self.console_errors(), [])
 
     def test_finished_games_go_into_the_score_record_with_their_place_shown(self):
@@ -267,9 +276,9 @@ class KeptGame(PageTest):
         self.assertRegex(self.notice(), r"^Your best: 75 on \d{4}-\d\d-\d\d; this game: 1st of 2\.$")
         record = self.stored("mordavel/scores").split("\n")
         self.assertEqual(record[0], "mordavel scores 1")
-        # When, how, score, rooms seen, kills, treasure.
-        self.assertRegex(record[1], r"^\d+ died 10 6 0 0$")
-        self.assertRegex(record[2], r"^\d+ escaped 75 14 0 0$")
+        # When, how, score, rooms seen, kills, treasure, the game's identity.
+        self.assertRegex(record[1], r"^\d+ died 10 6 0 0 [0-9a-f]{16}$")
+        self.assertRegex(record[2], r"^\d+ escaped 75 14 0 0 [0-9a-f]{16}$")
         self.assertRegex(record[3], r"^end [0-9a-f]{8}$")
 
     def test_a_score_record_that_cannot_be_read_is_moved_aside_and_begun_anew(self):
@@ -286,7 +295,7 @@ class KeptGame(PageTest):
         self.assertEqual(len(aside), 1, self.keys_stored())
         self.assertEqual(self.stored(aside[0]),
                          "mordavel scores 1\nnot a game\nend 00000000\n")
-        self.assertRegex(self.stored("mordavel/scores"), r"^mordavel scores 1\n\d+ died 10 6 0 0\n")
+        self.assertRegex(self.stored("mordavel/scores"), r"^mordavel scores 1\n\d+ died 10 6 0 0 [0-9a-f]{16}\n")
 
     def test_a_full_storage_is_told_until_a_keep_lands_and_no_move_is_lost(self):
         self.open("?seed=1")
@@ -369,7 +378,7 @@ class KeptGame(PageTest):
         self.assertEqual(self.fixed(), "rvh")  # as at every game over
         self.assertRegex(self.notice(), HAS_ENDED + r"\n\nYour best: 75 on "
                                         r"[-0-9]+; this game: 1st of 1\. New game$")
-        self.assertRegex(self.stored("mordavel/scores"), r"\n\d+ escaped 75 14 0 0\n")
+        self.assertRegex(self.stored("mordavel/scores"), r"\n\d+ escaped 75 14 0 0 [0-9a-f]{16}\n")
 
 if __name__ == "__main__":
     unittest.main()
