@@ -147,8 +147,11 @@ TEST(Looks, TheDesktopsDarkPreferenceIsFollowedUntilThePlayerChooses) {
   fs::permissions(bin.path() / "gdbus", fs::perms::owner_all);
   const std::string path = getenv("PATH");
   setenv("PATH", (bin.path().string() + ":" + path).c_str(), 1);
+  // The portal is asked only over a session bus.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
   RunningGame game(RunningGame::Setup().arguments({"--seed", kSeed}));
   setenv("PATH", path.c_str(), 1);
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
   ASSERT_FALSE(game.window.empty());
   const Screenshot shot(game.window, "look_desktop_dark");
   ASSERT_TRUE(shot.ok());

@@ -28,9 +28,9 @@ void HeadlessGame::press(WidgetId button) {
 }
 
 bool HeadlessGame::finish() {
-  const bool kept = session_.finish();
+  const bool whole = session_.finish();
   take();
-  return kept;
+  return whole;
 }
 
 void HeadlessGame::tell(const KeptSession::News& news) {

@@ -12,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -75,7 +76,16 @@ bool desktopPrefersDark() {
                     const_cast<char*>("org.freedesktop.portal.Settings.Read"),
                     const_cast<char*>("org.freedesktop.appearance"),
                     const_cast<char*>("color-scheme"), nullptr};
-  if (const auto told = output(portal); told && told->find("uint32 ") != std::string::npos)
+  // Asked only where there is a session bus to carry the question:
+  // without one, gdbus would try to start a bus, and make a cache in the
+  // home, for nothing.
+  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const bool sessionBus =
+      (bus && *bus) ||
+      (runtime && *runtime && access((std::string(runtime) + "/bus").c_str(), F_OK) == 0);
+  if (const auto told = sessionBus ? output(portal) : std::nullopt;
+      told && told->find("uint32 ") != std::string::npos)
     return told->find("uint32 1") != std::string::npos;
   // GNOME's own settings, where it keeps them: asked of a home without
   // them, gsettings would make dconf's cache there for nothing.
