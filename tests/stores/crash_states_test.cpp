@@ -47,14 +47,6 @@ using testing::snapshotFor;
 using testing::Tree;
 using Item = Store::Item;
 
-// A scratch folder in memory when there is one: hundreds of states are made.
-std::string scratch() {
-  struct stat st {};
-  return stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0
-             ? "/dev/shm"
-             : "/tmp";
-}
-
 // Where the store keeps each thing, under a home.
 struct Folders {
   explicit Folders(const fs::path& home)
@@ -230,7 +222,7 @@ class Explorer {
     for (const auto& [path, bytes] : tree) where << "\n  " << path << " (" << bytes.size() << " bytes)";
     SCOPED_TRACE(where.str());
 
-    testing::TempDir home("mordavel-crash-state", scratch());
+    testing::TempDir home("mordavel-crash-state", testing::memoryScratch());
     testing::makeTree(tree, home.path());
     const Folders folders(home.path());
     const std::string backupFolder = ".local/state/mordavel/backup/";

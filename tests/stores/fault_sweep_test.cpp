@@ -50,18 +50,9 @@ const WindowSettings kOldSettings{1, false};
 const WindowSettings kNewSettings{2, true, 10, 20, 900, 700};
 const ScoreLine kEarlierGame{1700000000, false, 55, 4, 1, 20};
 
-// Where the homes go: in memory when the system has a folder there, for
-// a thousand games' worth of fsync on a disk would take most of an hour.
-std::string scratch() {
-  struct stat st {};
-  return stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0
-             ? "/dev/shm"
-             : "/tmp";
-}
-
 // The folders a player's game keeps its files in.
 struct Home {
-  testing::TempDir home{"mordavel-faults", scratch()};
+  testing::TempDir home{"mordavel-faults", testing::memoryScratch()};
   std::string folder(const char* name) const { return (home.path() / name / "mordavel").string(); }
   std::unique_ptr<FileStore> store() const {
     return std::make_unique<FileStore>(folder("state"), folder("data"), folder("config"));
@@ -272,9 +263,10 @@ void failCall(const Untouched& game, int n, int error, bool staysFull = false) {
     ASSERT_TRUE(at.has_value()) << "the game went on from a story no game had";
     EXPECT_GE(*at + 1, std::size_t{kFirstRunMoves}) << "more than the last move was lost";
     // The loss is bounded by the last keep the player was told of.
-    if (!first.toldKept.empty())
+    if (!first.toldKept.empty()) {
       EXPECT_GE(*at, moveOf(game, first.toldKept).value_or(end + 1))
           << "a move told kept was lost";
+    }
   }
   EXPECT_EQ(second.story, game.stories[end]);
   // The last move lost is told as the first run ends.
@@ -324,15 +316,18 @@ void failCall(const Untouched& game, int n, int error, bool staysFull = false) {
   // the player was told of.
   const std::string& toldKept = second.toldKept.empty() ? first.toldKept : second.toldKept;
   Run next(home);
-  if (!toldKept.empty()) EXPECT_TRUE(next.resumed()) << "the game told kept is lost";
+  if (!toldKept.empty()) {
+    EXPECT_TRUE(next.resumed()) << "the game told kept is lost";
+  }
   if (next.resumed() && next.ended()) {
     EXPECT_EQ(next.kept(), game.stories[end]);
   } else if (next.resumed()) {
     const auto at = moveOf(game, next.kept());
     ASSERT_TRUE(at.has_value()) << "the kept game's story is no game's";
     EXPECT_LT(*at, end);
-    if (!toldKept.empty())
+    if (!toldKept.empty()) {
       EXPECT_GE(*at, moveOf(game, toldKept).value_or(end + 1)) << "a move told kept was lost";
+    }
     next.playToTheEnd();
     EXPECT_EQ(next.story(), game.stories[end]);
     differs = true;
@@ -347,8 +342,9 @@ void failCall(const Untouched& game, int n, int error, bool staysFull = false) {
   for (const ScoreLine& line : after.lines)
     if (sameGame(line, game.score)) games.insert(line.game);
   for (const std::uint64_t id : games) EXPECT_EQ(games.count(id), 1u) << "a game recorded twice";
-  if (!second.places.empty() || !next.places().empty())
+  if (!second.places.empty() || !next.places().empty()) {
     EXPECT_FALSE(games.empty()) << "a place told for a game not in the record";
+  }
 
   if (differs) {
     EXPECT_FALSE(told.empty()) << "a failure changed what was kept, and nobody was told";

@@ -3,12 +3,23 @@
 #pragma once
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 namespace mordavel::testing {
+
+// Where many scratch homes go: in memory when the system has a folder
+// there, for a disk's fsyncs over hundreds of them would take minutes.
+inline std::string memoryScratch() {
+  struct stat st {};
+  return stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0
+             ? "/dev/shm"
+             : "/tmp";
+}
 
 class TempDir {
  public:
